@@ -1,0 +1,7 @@
+#include "output/knout.h"
+
+namespace kavir {
+
+void KNOUT(ModelStore&, CommonArea&, Io&) {}
+
+}  // namespace kavir

@@ -1,0 +1,513 @@
+#include "layout.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace kavir {
+namespace {
+
+// Recursive-descent parser over the layout text. Blanks outside quoted text
+// are ignored; letters are accepted in either case.
+struct Parser {
+  std::string_view t;
+  size_t p = 0;
+  std::string err;
+
+  void skip_blanks() {
+    while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) ++p;
+  }
+  bool at_end() {
+    skip_blanks();
+    return p >= t.size();
+  }
+  char peek() {
+    skip_blanks();
+    return p < t.size() ? t[p] : '\0';
+  }
+  bool fail(const std::string& why) {
+    if (err.empty()) err = why + " at position " + std::to_string(p + 1);
+    return false;
+  }
+  // Reads an unsigned number; returns -1 when there are no digits.
+  long long number() {
+    skip_blanks();
+    if (p >= t.size() || !std::isdigit(static_cast<unsigned char>(t[p]))) return -1;
+    long long v = 0;
+    while (p < t.size() && std::isdigit(static_cast<unsigned char>(t[p]))) {
+      v = v * 10 + (t[p] - '0');
+      if (v > 1000000) return -2;  // no field or repeat is that large
+      ++p;
+    }
+    return v;
+  }
+
+  bool push(std::vector<LayoutItem>& out, const LayoutItem& it, long long count) {
+    for (long long k = 0; k < count; ++k) {
+      if (out.size() >= kMaxLayoutItems) return fail("layout too long");
+      out.push_back(it);
+    }
+    return true;
+  }
+
+  // list := item { [','] item } up to the closing parenthesis.
+  // top_level tracks the start of the last top-level group for reversion.
+  bool list(std::vector<LayoutItem>& out, bool top_level, size_t* reversion) {
+    bool first = true;
+    while (true) {
+      char c = peek();
+      if (c == ')') return true;
+      if (c == '\0') return fail("missing ')'");
+      if (!first) {
+        if (c == ',') {
+          ++p;
+          c = peek();
+        } else if (c != '/' && !(out.size() && out.back().kind == LayoutItem::Kind::Slash)) {
+          return fail("',' expected");
+        }
+      }
+      if (!item(out, top_level, reversion)) return false;
+      first = false;
+    }
+  }
+
+  bool item(std::vector<LayoutItem>& out, bool top_level, size_t* reversion) {
+    char c = peek();
+    if (c == '/') {
+      ++p;
+      LayoutItem it;
+      it.kind = LayoutItem::Kind::Slash;
+      out.push_back(it);
+      return true;
+    }
+    if (c == '\'' || c == '"') {
+      char q = c;
+      ++p;
+      LayoutItem it;
+      it.kind = LayoutItem::Kind::Literal;
+      while (true) {
+        if (p >= t.size()) return fail("unterminated quoted text");
+        if (t[p] == q) {
+          if (p + 1 < t.size() && t[p + 1] == q) {  // doubled quote stands for one
+            it.literal.push_back(q);
+            p += 2;
+            continue;
+          }
+          ++p;
+          break;
+        }
+        it.literal.push_back(t[p++]);
+      }
+      out.push_back(it);
+      return true;
+    }
+    long long n = number();
+    if (n == -2) return fail("number too large");
+    if (n == 0) return fail("zero repeat or width");
+    c = static_cast<char>(std::toupper(static_cast<unsigned char>(peek())));
+    if (c == '(') {
+      ++p;
+      size_t start = out.size();
+      std::vector<LayoutItem> group;
+      if (!list(group, false, nullptr)) return false;
+      ++p;  // ')'
+      long long count = n < 0 ? 1 : n;
+      if (group.empty()) return fail("empty group");
+      if (top_level && reversion) *reversion = start;
+      for (long long k = 0; k < count; ++k) {
+        for (const auto& g : group)
+          if (!push(out, g, 1)) return false;
+      }
+      return true;
+    }
+    if (c == 'X') {
+      ++p;
+      LayoutItem it;
+      it.kind = LayoutItem::Kind::Skip;
+      it.width = n < 0 ? 1 : static_cast<int>(n);
+      out.push_back(it);
+      return true;
+    }
+    if (c != 'I' && c != 'F' && c != 'E' && c != 'A') return fail("unknown item");
+    ++p;
+    long long count = n < 0 ? 1 : n;
+    LayoutItem it;
+    long long w = number();
+    if (w == -2) return fail("number too large");
+    if (c == 'A') {
+      it.kind = LayoutItem::Kind::Text;
+      if (w == 0) return fail("zero width");
+      it.width = w < 0 ? -1 : static_cast<int>(w);
+      return push(out, it, count);
+    }
+    if (w <= 0) return fail("width expected");
+    it.width = static_cast<int>(w);
+    if (c == 'I') {
+      it.kind = LayoutItem::Kind::Int;
+      return push(out, it, count);
+    }
+    it.kind = c == 'F' ? LayoutItem::Kind::Fixed : LayoutItem::Kind::Exp;
+    if (peek() != '.') return fail("'.d' expected");
+    ++p;
+    long long d = number();
+    if (d < 0) return fail("decimals expected");
+    if (d > 60) return fail("too many decimals");
+    it.decimals = static_cast<int>(d);
+    return push(out, it, count);
+  }
+};
+
+std::string stars(int width) { return std::string(static_cast<size_t>(width), '*'); }
+
+// Removes the leading zero of "0.xxx" or "-0.xxx" (Fortran drops it when the
+// field has no room for it).
+void drop_leading_zero(std::string& s) {
+  if (s.rfind("0.", 0) == 0)
+    s.erase(0, 1);
+  else if (s.rfind("-0.", 0) == 0)
+    s.erase(1, 1);
+}
+
+std::string right_align(std::string s, int width) {
+  if (static_cast<int>(s.size()) > width) return stars(width);
+  return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+}
+
+std::string_view trim(std::string_view f) {
+  size_t a = 0, b = f.size();
+  while (a < b && f[a] == ' ') ++a;
+  while (b > a && f[b - 1] == ' ') --b;
+  return f.substr(a, b - a);
+}
+
+std::string field_of(std::string_view line, size_t pos, int width) {
+  std::string f(static_cast<size_t>(width), ' ');
+  if (pos < line.size()) {
+    size_t n = std::min(line.size() - pos, static_cast<size_t>(width));
+    f.replace(0, n, line.substr(pos, n));
+  }
+  return f;
+}
+
+}  // namespace
+
+bool parse_layout(std::string_view text, Layout& out, std::string* error) {
+  Parser ps;
+  ps.t = text;
+  out = Layout{};
+  out.source = std::string(text);
+  bool ok = true;
+  if (ps.peek() != '(') {
+    ok = ps.fail("'(' expected");
+  } else {
+    ++ps.p;
+    ok = ps.list(out.items, true, &out.reversion);
+    if (ok) {
+      ++ps.p;
+      if (!ps.at_end()) ok = ps.fail("text after ')'");
+    }
+  }
+  if (!ok) {
+    if (error) *error = ps.err;
+    out.items.clear();
+    out.reversion = 0;
+    return false;
+  }
+  return true;
+}
+
+Layout must_parse(std::string_view text) {
+  Layout l;
+  std::string err;
+  if (!parse_layout(text, l, &err)) {
+    std::fprintf(stderr, "kavir: internal layout \"%.*s\" is malformed: %s\n",
+                 static_cast<int>(text.size()), text.data(), err.c_str());
+    std::abort();
+  }
+  return l;
+}
+
+std::string format_int(long long v, int width) { return right_align(std::to_string(v), width); }
+
+std::string format_fixed(double v, int width, int decimals) {
+  if (!std::isfinite(v)) return stars(width);
+  if (std::fabs(v) >= 1e300) return stars(width);
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
+  std::string s(buf);
+  // A value that rounds to zero is written without a minus sign.
+  if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
+  if (static_cast<int>(s.size()) > width) drop_leading_zero(s);
+  return right_align(s, width);
+}
+
+std::string format_exp(double v, int width, int decimals) {
+  if (!std::isfinite(v)) return stars(width);
+  int exp10 = 0;
+  std::string digits;
+  if (v == 0.0 || decimals == 0) {
+    digits.assign(static_cast<size_t>(decimals), '0');
+    if (v != 0.0) {  // Ew.0: only the exponent carries information
+      char buf[64];
+      std::snprintf(buf, sizeof buf, "%.0E", v);
+      exp10 = std::atoi(std::strchr(buf, 'E') + 1) + 1;
+    }
+  } else {
+    char buf[128];
+    // d significant digits: d.ddd...E+xx, then shifted to 0.ddd...E+(xx+1)
+    std::snprintf(buf, sizeof buf, "%.*E", decimals - 1, std::fabs(v));
+    const char* e = std::strchr(buf, 'E');
+    for (const char* q = buf; q < e; ++q)
+      if (*q != '.') digits.push_back(*q);
+    exp10 = std::atoi(e + 1) + 1;
+  }
+  std::string s = (v < 0 ? "-0." : "0.") + digits;
+  int ae = exp10 < 0 ? -exp10 : exp10;
+  char eb[16];
+  if (ae <= 99)
+    std::snprintf(eb, sizeof eb, "E%c%02d", exp10 < 0 ? '-' : '+', ae);
+  else if (ae <= 999)
+    std::snprintf(eb, sizeof eb, "%c%03d", exp10 < 0 ? '-' : '+', ae);  // Fortran drops the E
+  else
+    return stars(width);
+  s += eb;
+  if (static_cast<int>(s.size()) > width) drop_leading_zero(s);
+  return right_align(s, width);
+}
+
+std::vector<std::string> write_layout(const Layout& layout, const std::vector<Field>& values) {
+  std::vector<std::string> lines;
+  std::string line;
+  size_t pending_blanks = 0;  // nX only positions: blanks appear when something follows
+  size_t vi = 0;
+  auto put = [&](const std::string& s) {
+    line.append(pending_blanks, ' ');
+    pending_blanks = 0;
+    line += s;
+  };
+  const auto& items = layout.items;
+  if (items.empty()) return {std::string()};
+  size_t k = 0;
+  bool any_data = false;
+  for (const auto& it : items) any_data = any_data || it.is_data();
+  while (true) {
+    if (k >= items.size()) {
+      // End of the list: the line is complete. Go on at the reversion point
+      // only when values remain (and the layout has data items to take them).
+      lines.push_back(line);
+      line.clear();
+      pending_blanks = 0;
+      if (vi >= values.size() || !any_data) return lines;
+      k = layout.reversion;
+      continue;
+    }
+    const LayoutItem& it = items[k];
+    if (it.is_data() && vi >= values.size()) {
+      lines.push_back(line);
+      return lines;
+    }
+    switch (it.kind) {
+      case LayoutItem::Kind::Slash:
+        lines.push_back(line);
+        line.clear();
+        pending_blanks = 0;
+        break;
+      case LayoutItem::Kind::Literal:
+        put(it.literal);
+        break;
+      case LayoutItem::Kind::Skip:
+        pending_blanks += static_cast<size_t>(it.width);
+        break;
+      case LayoutItem::Kind::Int: {
+        const Field& f = values[vi++];
+        if (f.kind == Field::Kind::Int)
+          put(format_int(f.i, it.width));
+        else if (f.kind == Field::Kind::Real && std::isfinite(f.r) && std::fabs(f.r) < 9e18)
+          put(format_int(std::llround(f.r), it.width));
+        else
+          put(stars(it.width));
+        break;
+      }
+      case LayoutItem::Kind::Fixed:
+      case LayoutItem::Kind::Exp: {
+        const Field& f = values[vi++];
+        double v = f.kind == Field::Kind::Real  ? f.r
+                   : f.kind == Field::Kind::Int ? static_cast<double>(f.i)
+                                                : std::numeric_limits<double>::quiet_NaN();
+        put(it.kind == LayoutItem::Kind::Fixed ? format_fixed(v, it.width, it.decimals)
+                                               : format_exp(v, it.width, it.decimals));
+        break;
+      }
+      case LayoutItem::Kind::Text: {
+        const Field& f = values[vi++];
+        std::string s = f.kind == Field::Kind::Text ? f.s : std::string();
+        if (it.width >= 0) {
+          if (static_cast<int>(s.size()) > it.width)
+            s.resize(static_cast<size_t>(it.width));
+          else
+            s.insert(0, static_cast<size_t>(it.width) - s.size(), ' ');
+        }
+        put(s);
+        break;
+      }
+    }
+    ++k;
+  }
+}
+
+std::string format_line(const Layout& layout, const std::vector<Field>& values) {
+  std::string s;
+  auto lines = write_layout(layout, values);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (i) s += '\n';
+    s += lines[i];
+  }
+  return s;
+}
+
+bool read_int_field(std::string_view field, long long& value) {
+  std::string_view f = trim(field);
+  value = 0;
+  if (f.empty()) return true;
+  size_t p = 0;
+  bool neg = false;
+  if (f[0] == '+' || f[0] == '-') {
+    neg = f[0] == '-';
+    p = 1;
+  }
+  if (p >= f.size()) return false;
+  unsigned long long v = 0;
+  for (; p < f.size(); ++p) {
+    char c = f[p];
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + static_cast<unsigned>(c - '0');
+    if (v > 1000000000000000000ULL) return false;  // far beyond any integer field
+  }
+  value = neg ? -static_cast<long long>(v) : static_cast<long long>(v);
+  return true;
+}
+
+bool read_real_field(std::string_view field, int decimals, double& value) {
+  std::string_view f = trim(field);
+  value = 0.0;
+  if (f.empty()) return true;
+  // sign, digits with at most one point, then an optional exponent:
+  // E/D (either case) with an optional sign, or a bare sign, then digits.
+  std::string mant;
+  size_t p = 0;
+  if (f[p] == '+' || f[p] == '-') mant.push_back(f[p++]);
+  bool point = false;
+  int ndigits = 0;
+  for (; p < f.size(); ++p) {
+    char c = f[p];
+    if (c >= '0' && c <= '9') {
+      mant.push_back(c);
+      ++ndigits;
+    } else if (c == '.' && !point) {
+      point = true;
+      mant.push_back(c);
+    } else {
+      break;
+    }
+  }
+  if (ndigits == 0) return false;
+  long long exp10 = 0;
+  if (p < f.size()) {
+    char c = f[p];
+    bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
+    if (!letter && c != '+' && c != '-') return false;
+    if (letter) ++p;
+    bool eneg = false;
+    if (p < f.size() && (f[p] == '+' || f[p] == '-')) eneg = f[p++] == '-';
+    if (p >= f.size()) return false;
+    for (; p < f.size(); ++p) {
+      char d = f[p];
+      if (d < '0' || d > '9') return false;
+      exp10 = exp10 * 10 + (d - '0');
+      if (exp10 > 100000) return false;
+    }
+    if (eneg) exp10 = -exp10;
+  }
+  // Without a point the digits carry d implied decimals.
+  if (!point) exp10 -= decimals;
+  std::string text = mant + "e" + std::to_string(exp10);
+  errno = 0;
+  char* end = nullptr;
+  double v = std::strtod(text.c_str(), &end);
+  if (!std::isfinite(v)) return false;
+  if (errno == ERANGE && std::fabs(v) > 1.0) return false;  // overflow
+  value = v;
+  return true;
+}
+
+ReadResult read_record(const Layout& layout, const LineSource& source, std::vector<Field>& out) {
+  out.clear();
+  std::string line;
+  if (!source(line)) return ReadResult::End;
+  size_t pos = 0;
+  bool ok = true;
+  for (const auto& it : layout.items) {
+    switch (it.kind) {
+      case LayoutItem::Kind::Slash:
+        if (!source(line)) return ReadResult::End;
+        pos = 0;
+        break;
+      case LayoutItem::Kind::Skip:
+        pos += static_cast<size_t>(it.width);
+        break;
+      case LayoutItem::Kind::Literal:
+        pos += it.literal.size();
+        break;
+      case LayoutItem::Kind::Int: {
+        long long v = 0;
+        if (!read_int_field(field_of(line, pos, it.width), v)) ok = false;
+        out.emplace_back(v);
+        pos += static_cast<size_t>(it.width);
+        break;
+      }
+      case LayoutItem::Kind::Fixed:
+      case LayoutItem::Kind::Exp: {
+        double v = 0.0;
+        if (!read_real_field(field_of(line, pos, it.width), it.decimals, v)) ok = false;
+        out.emplace_back(v);
+        pos += static_cast<size_t>(it.width);
+        break;
+      }
+      case LayoutItem::Kind::Text: {
+        if (it.width < 0) {  // A without width: the rest of the line
+          out.emplace_back(std::string_view(pos < line.size() ? line.substr(pos) : std::string()));
+          pos = std::max(pos, line.size());
+        } else {
+          out.emplace_back(field_of(line, pos, it.width));
+          pos += static_cast<size_t>(it.width);
+        }
+        break;
+      }
+    }
+  }
+  if (!ok) {
+    out.clear();
+    return ReadResult::Unreadable;
+  }
+  return ReadResult::Ok;
+}
+
+ReadResult read_line(const Layout& layout, std::string_view line, std::vector<Field>& out) {
+  bool given = false;
+  LineSource src = [&](std::string& l) {
+    if (given) {
+      l.clear();
+      return true;
+    }
+    given = true;
+    l.assign(line);
+    return true;
+  };
+  return read_record(layout, src, out);
+}
+
+}  // namespace kavir

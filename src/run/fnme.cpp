@@ -1,0 +1,45 @@
+#include "run/fnme.h"
+
+#include <string>
+
+namespace kavir {
+
+void FNME(Text120& DIRNAME, Text120& FILENAME, std::string_view extension, int& RESULT) {
+  RESULT = 0;
+  // The extension: its characters before the first blank, at most three.
+  std::string ext;
+  for (char c : extension) {
+    if (c == ' ' || ext.size() == 3) break;
+    ext.push_back(c);
+  }
+  std::string N, D;
+  for (char c : FILENAME.all())
+    if (c != ' ') N.push_back(c);
+  for (char c : DIRNAME.all())
+    if (c != ' ') D.push_back(c);
+  if (N.empty()) {
+    RESULT = -1;
+    return;
+  }
+  size_t b = 0;  // position after the last separator
+  for (size_t i = 0; i < N.size(); ++i)
+    if (is_dir_separator(N[i])) b = i + 1;
+  if (b == N.size()) {
+    RESULT = -1;
+    return;
+  }
+  std::string name = N.substr(b);
+  size_t dot = name.find('.');
+  if (dot != std::string::npos) name.resize(dot);
+  std::string full = D + name + "." + ext;
+  // A name that does not fit the field is refused rather than cut: a cut name
+  // would open or overwrite a different file.
+  if (full.size() > static_cast<size_t>(Text120::kLength)) {
+    RESULT = -1;
+    return;
+  }
+  FILENAME.set(full);
+  if (!D.empty()) DIRNAME.set(D);
+}
+
+}  // namespace kavir

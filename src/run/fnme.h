@@ -1,0 +1,23 @@
+// The file-name builder: turns FILENAME into directory + name part + "." +
+// extension, in place.
+#pragma once
+
+#include <string_view>
+
+#include "records/text_field.h"
+
+namespace kavir {
+
+// RESULT is 0 on success and -1 when no file name can be built (FILENAME is
+// blank or ends with a directory separator, or the name would not fit the
+// 120-character field); on -1 neither field is changed.
+//
+// Directory separators: the backslash and, on this host, the slash; the last
+// of either ends the directory part. Any directory that FILENAME carries is
+// dropped and DIRNAME's is used. The first dot of the name part starts the
+// extension.
+void FNME(Text120& DIRNAME, Text120& FILENAME, std::string_view extension, int& RESULT);
+
+inline bool is_dir_separator(char c) { return c == '\\' || c == '/'; }
+
+}  // namespace kavir

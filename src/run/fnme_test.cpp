@@ -1,0 +1,73 @@
+#include "run/fnme.h"
+
+#include <gtest/gtest.h>
+
+namespace kavir {
+namespace {
+
+struct FnmeCase {
+  const char* dir;
+  const char* file;
+  const char* ext;
+  int result;
+  const char* file_after;
+  const char* dir_after;
+};
+
+TEST(Fnme, BuildsDirectoryNameAndExtension) {
+  const FnmeCase cases[] = {
+      {"", "job", "lst", 0, "job.lst", ""},
+      {"", "job.fms", "lst", 0, "job.lst", ""},
+      {"", "my.job.x", "lst", 0, "my.lst", ""},
+      {"", "job.abcd", "lst", 0, "job.lst", ""},
+      {"C:\\work\\jobs\\", "beam", "lst", 0, "C:\\work\\jobs\\beam.lst", "C:\\work\\jobs\\"},
+      {"D:\\x\\", "other\\dir\\model.lis", "lis", 0, "D:\\x\\model.lis", "D:\\x\\"},
+      {"C:\\w\\", "sub\\list1", "lis", 0, "C:\\w\\list1.lis", "C:\\w\\"},
+      {"C:\\w.d\\", "list1", "lis", 0, "C:\\w.d\\list1.lis", "C:\\w.d\\"},  // dots in DIRNAME
+      {"../jobs/", "beam", "lst", 0, "../jobs/beam.lst", "../jobs/"},
+      {"", "a/b/beam.x", "_c_", 0, "beam._c_", ""},  // slash separates on this host
+      {" C:\\ w \\", "be am", "err", 0, "C:\\w\\beam.err", "C:\\w\\"},  // blanks removed
+      {"", "job", "dat   ", 0, "job.dat", ""},
+      {"", "job", "ab cd", 0, "job.ab", ""},  // extension ends at its first blank
+      {"", "job", "abcd", 0, "job.abc", ""},  // at most three characters
+      {"C:\\x\\", "", "lst", -1, "", "C:\\x\\"},
+      {"", "   ", "lst", -1, "   ", ""},
+      {"", "jobs\\", "lst", -1, "jobs\\", ""},
+      {"", "jobs/", "lst", -1, "jobs/", ""},
+  };
+  for (const auto& c : cases) {
+    Text120 dir(c.dir), file(c.file);
+    int result = 99;
+    FNME(dir, file, c.ext, result);
+    EXPECT_EQ(result, c.result) << c.dir << "|" << c.file;
+    EXPECT_EQ(file.trimmed(), Text120(c.file_after).trimmed()) << c.dir << "|" << c.file;
+    EXPECT_EQ(dir.trimmed(), Text120(c.dir_after).trimmed()) << c.dir << "|" << c.file;
+  }
+}
+
+TEST(Fnme, AppliedToItsOwnResultReplacesTheExtension) {
+  Text120 dir("C:\\w\\"), file("beam");
+  int r = 0;
+  for (const char* ext : {"lst", "fms", "oma", "dat", "err"}) {
+    FNME(dir, file, ext, r);
+    ASSERT_EQ(r, 0);
+    EXPECT_EQ(file.trimmed(), std::string("C:\\w\\beam.") + ext);
+  }
+}
+
+TEST(Fnme, RefusesANameThatDoesNotFitRatherThanCuttingIt) {
+  std::string dir(100, 'd');
+  dir += "\\";
+  Text120 d(dir), f(std::string(15, 'n'));  // 101 + 15 + 4 = 120: fits exactly
+  int r = 0;
+  FNME(d, f, "lst", r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(f.trimmed().size(), 120u);
+  Text120 d2(dir), f2(std::string(16, 'n'));  // one character too many
+  FNME(d2, f2, "lst", r);
+  EXPECT_EQ(r, -1);
+  EXPECT_EQ(f2.trimmed(), std::string(16, 'n'));
+}
+
+}  // namespace
+}  // namespace kavir

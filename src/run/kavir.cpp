@@ -1,0 +1,85 @@
+#include "run/kavir.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include "input/kninp.h"
+#include "optimize/outopt.h"
+#include "output/knout.h"
+#include "records/free_format.h"
+#include "records/layout.h"
+#include "run/fnme.h"
+#include "run/kn1inp.h"
+
+namespace kavir {
+
+double progress_step(int NSTEP, int NVAR, int KIND) {
+  // NSTEP is at least 1 after the control record is checked; the guard keeps
+  // the division defined for any value.
+  double d = 1.0 / (NSTEP + 1 > 0 ? NSTEP + 1 : 1);
+  if (NVAR >= 1 && std::abs(KIND) != 1) d /= (NVAR + 1);
+  return d;
+}
+
+int KAVIR(RunData& run, Io& io) {
+  static const Layout kReturnLine = must_parse("(/,' ( Rueckkehrcode : ',I6,'  )')");
+  ModelStore& S = run.S;
+  CommonArea& C = run.C;
+
+  // 1. Return code 0.
+  C.RETCODE = 0;
+  // 2. Job name.
+  KN1INP(S.IOUNIT, S.DIRNAME, S.FILENAME, C, io);
+  // 3. Control file and FE data.
+  KNINP(S, C, io);
+  // 4.
+  S.PROGRESS = 0.0;
+  if (S.STATUS != 0) {
+    // 5. A failed input stage: the status itself above 10, else status x unit.
+    C.RETCODE = S.STATUS > 10 ? S.STATUS : S.STATUS * S.IOUNIT;
+  } else {
+    // 6. Progress step per linear program.
+    S.DSTEP = progress_step(S.NSTEP, S.NVAR, S.KIND);
+    // 7. Optimization.
+    OUTOPT(S, C, io);
+    io.platform.console.progress_end();
+    if (S.STATUS != 0) {
+      C.RETCODE = 10 * S.STATUS;
+    } else {
+      // 8. Report and MBS files.
+      KNOUT(S, C, io);
+    }
+  }
+  // 9. Return-code line on the listing.
+  LineWriter& listing = io.listing(C);
+  for (const auto& line : write_layout(kReturnLine, {C.RETCODE})) listing.write_line(line);
+  // 10. Close the listing file.
+  if (C.LISTUNIT == kUnitListing) io.close_out(kUnitListing);
+  // 11. Name of the return-code file.
+  int result = 0;
+  FNME(S.DIRNAME, S.FILENAME, "err", result);
+  // 12. The return-code file.
+  if (result == 0) {
+    std::string why;
+    if (io.create(kUnitReturnCode, S.FILENAME, &why)) {
+      io.out[kUnitReturnCode]->write_line(FreeLine().num(C.RETCODE).str());
+      io.close_out(kUnitReturnCode);
+    } else {
+      io.platform.console.message("cannot create the return-code file " +
+                                  std::string(S.FILENAME.trimmed()) + ": " + why);
+    }
+  }
+  // 13. Beep.
+  io.platform.console.beep();
+  return C.RETCODE;
+}
+
+int KAVIR(Platform& platform) {
+  // The model store holds the packed stiffness matrix (46000 values): keep it
+  // off the stack.
+  auto run = std::make_unique<RunData>();
+  Io io(platform);
+  return KAVIR(*run, io);
+}
+
+}  // namespace kavir

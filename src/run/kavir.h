@@ -1,0 +1,30 @@
+#pragma once
+
+#include "run/io.h"
+#include "run/model_data.h"
+#include "run/platform.h"
+
+namespace kavir {
+
+// Everything one run holds: the model store and the common area, both zeroed
+// when the run starts, and the open files.
+struct RunData {
+  ModelStore S;
+  CommonArea C;
+};
+
+// The run driver: one job from the job name to the return-code file. Writes
+// the return code as the last line of the listing and into JOB.err and beeps.
+// Returns the return code for callers that want it (the process itself always
+// exits with status 0).
+int KAVIR(Platform& platform);
+
+// The same run on run data and open files supplied by the caller (tests look
+// at the model data after the run).
+int KAVIR(RunData& run, Io& io);
+
+// Progress step per linear program: 1/(NSTEP+1), divided by NVAR+1 when
+// variation passes run and |KIND| is not 1.
+double progress_step(int NSTEP, int NVAR, int KIND);
+
+}  // namespace kavir

@@ -1,0 +1,136 @@
+#include "run/kavir.h"
+
+#include <gtest/gtest.h>
+
+#include "run/platform_memory.h"
+
+namespace kavir {
+namespace {
+
+struct Harness {
+  MemoryDisk disk;
+  MemoryConsole console;
+  FixedClock clock;
+  std::vector<std::string> args;
+  RunData run;
+
+  int go() {
+    run = RunData{};
+    Platform p{disk, console, clock, args};
+    Io io(p);
+    return KAVIR(run, io);
+  }
+};
+
+const char* kLineFor(int rc) {
+  static std::string s;
+  char buf[64];
+  std::snprintf(buf, sizeof buf, " ( Rueckkehrcode : %6d  )", rc);
+  s = buf;
+  return s.c_str();
+}
+
+TEST(RunDriver, MissingControlFileGivesMinusOneInListingAndReturnCodeFile) {
+  Harness h;
+  h.args = {"C:\\work\\jobs\\beam"};
+  EXPECT_EQ(h.go(), -1);
+  EXPECT_EQ(h.disk.files["C:\\work\\jobs\\beam.lst"], "\n ( Rueckkehrcode :     -1  )\n");
+  EXPECT_EQ(h.disk.files["C:\\work\\jobs\\beam.err"], " -1\n");
+  EXPECT_TRUE(h.console.screen.empty());
+  EXPECT_EQ(h.console.beeps, 1);
+  // The control file was looked for as "fms", then as "oma".
+  std::vector<std::string> expected = {"create C:\\work\\jobs\\beam.lst",
+                                       "open C:\\work\\jobs\\beam.fms",
+                                       "open C:\\work\\jobs\\beam.oma",
+                                       "create C:\\work\\jobs\\beam.err"};
+  EXPECT_EQ(h.disk.log, expected);
+}
+
+TEST(RunDriver, UnusableJobNames) {
+  struct Case {
+    std::vector<std::string> args;
+    std::vector<std::string> typed;
+    int rc;
+  };
+  const Case cases[] = {
+      {{"jobs\\"}, {}, -7},      // ends with a backslash, from the command line
+      {{"jobs/"}, {}, -7},       // the slash separates too
+      {{}, {"   "}, -6},         // blanks only, typed at the prompt
+      {{}, {}, -6},              // the keyboard input ends before a line
+      {{""}, {}, -7},            // an empty argument
+  };
+  for (const auto& c : cases) {
+    Harness h;
+    h.args = c.args;
+    h.console.input = c.typed;
+    EXPECT_EQ(h.go(), c.rc);
+    // No return-code file can be named; the listing line is written all the same.
+    for (const auto& [name, content] : h.disk.files) EXPECT_EQ(name.find(".err"), std::string::npos);
+    const auto& screen = h.console.screen;
+    ASSERT_FALSE(screen.empty());
+    EXPECT_EQ(screen.back(), kLineFor(c.rc));
+  }
+}
+
+TEST(RunDriver, PromptedJobListsOnTheScreen) {
+  Harness h;
+  h.console.input = {" be am  "};
+  h.disk.files["beam.fms"] = "";
+  EXPECT_EQ(h.go(), 0);
+  std::vector<std::string> expected = {" k a v i r  1.1 :  Eingabedateiname : ", "",
+                                       kLineFor(0)};
+  EXPECT_EQ(h.console.screen, expected);
+  EXPECT_EQ(h.disk.files.count("beam.lst"), 0u);
+  EXPECT_EQ(h.disk.files["beam.err"], " 0\n");
+  EXPECT_EQ(h.run.C.LISTUNIT, 6);
+}
+
+TEST(RunDriver, TypedLineIsCutAfter80Characters) {
+  Harness h;
+  h.console.input = {std::string(80, 'a') + "XYZ"};
+  h.go();
+  EXPECT_EQ(h.disk.files.count(std::string(80, 'a') + ".err"), 1u);
+}
+
+TEST(RunDriver, TenArgumentsCountAsNone) {
+  Harness h;
+  h.args = std::vector<std::string>(10, "beam");
+  h.console.input = {"other"};
+  h.disk.files["other.oma"] = "";
+  EXPECT_EQ(h.go(), 0);
+  EXPECT_EQ(h.console.screen.front(), " k a v i r  1.1 :  Eingabedateiname : ");
+  EXPECT_EQ(h.disk.files["other.err"], " 0\n");
+}
+
+TEST(RunDriver, SecondRunReplacesTheReturnCodeFile) {
+  Harness h;
+  h.args = {"beam"};
+  EXPECT_EQ(h.go(), -1);
+  EXPECT_EQ(h.disk.files["beam.err"], " -1\n");
+  h.disk.files["beam.fms"] = "";
+  EXPECT_EQ(h.go(), 0);
+  EXPECT_EQ(h.disk.files["beam.err"], " 0\n");
+  EXPECT_EQ(h.disk.files["beam.lst"], "\n ( Rueckkehrcode :      0  )\n");
+}
+
+TEST(RunDriver, ListingFileThatCannotBeCreatedGoesToTheScreen) {
+  Harness h;
+  h.args = {"beam"};
+  h.disk.read_only = {"beam.lst", "beam.err"};
+  EXPECT_EQ(h.go(), -1);
+  ASSERT_EQ(h.console.messages.size(), 2u);
+  EXPECT_NE(h.console.messages[0].find("beam.lst"), std::string::npos);
+  EXPECT_NE(h.console.messages[1].find("beam.err"), std::string::npos);
+  ASSERT_FALSE(h.console.screen.empty());
+  EXPECT_EQ(h.console.screen.back(), kLineFor(-1));
+}
+
+TEST(RunDriver, ProgressStep) {
+  EXPECT_DOUBLE_EQ(progress_step(10, 0, 2), 1.0 / 11);
+  EXPECT_DOUBLE_EQ(progress_step(10, 4, 2), 1.0 / 11 / 5);
+  EXPECT_DOUBLE_EQ(progress_step(10, 4, -1), 1.0 / 11);
+  EXPECT_DOUBLE_EQ(progress_step(10, 4, 0), 1.0 / 11 / 5);
+}
+
+}  // namespace
+}  // namespace kavir

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "records/text_field.h"
+#include "run/io.h"
+#include "run/model_data.h"
+
+namespace kavir {
+
+// Gets the job name from the first command-line argument or, without one,
+// from the prompt; fills DIRNAME and FILENAME, sets LISTUNIT and IOUNIT and
+// opens the listing file when the name came from the command line.
+void KN1INP(int& IOUNIT, Text120& DIRNAME, Text120& FILENAME, CommonArea& C, Io& io);
+
+}  // namespace kavir

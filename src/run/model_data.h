@@ -1,0 +1,70 @@
+// The data of one run: the model store that the run driver owns and hands to
+// each stage, and the common area of run-wide values every stage reads and
+// writes directly. Both are plain structs of fixed capacity; a run starts
+// with both value-initialised (all numbers zero, all texts blank).
+#pragma once
+
+#include "records/text_field.h"
+#include "run/fixed_array.h"
+
+namespace kavir {
+
+// Capacities.
+constexpr int kMaxBodies = 50;
+constexpr int kMaxEig = 10;
+constexpr int kDofPerNode = 6;
+constexpr int kMaxDof = kMaxBodies * kDofPerNode;  // 300
+constexpr int kMaxKmat = 46000;                    // packed stiffness values
+constexpr int kMaxTargets = 20;                    // 10 global, 10 modal
+
+// File units: they identify the files and enter the return code.
+enum Unit : int {
+  kUnitControl = 1,
+  kUnitList1 = 2,  // first FE listing, later the matrix file
+  kUnitList2 = 3,
+  kUnitList3 = 4,
+  kUnitKeyboard = 5,
+  kUnitScreen = 6,
+  kUnitListing = 7,
+  kUnitReturnCode = 8,
+  kUnitMbs = 9,
+};
+
+struct ModelStore {
+  Vec<double, kMaxTargets> TARGET;    // 1 M, 2-4 S, 5-7 J, 8-10 products, 10+k modal
+  Vec<double, kMaxTargets> ACHIEVED;  // same layout, achieved by the lumped model
+  Vec<double, kMaxBodies> NODEX, NODEY, NODEZ;  // node of body i relative to the reference
+  double REFX = 0, REFY = 0, REFZ = 0;          // centre of mass of the FE model
+  Vec<int, kMaxBodies> NODENO;
+  Mat<double, kMaxEig, kMaxDof> EIGVEC;  // (k, j): component j of eigenvector k
+  Vec<double, 4 * kMaxBodies> BODYPROP;  // 4i-3 m, 4i-2 Jxx, 4i-1 Jyy, 4i Jzz
+  Vec<double, kMaxBodies> OFFX, OFFY, OFFZ;
+  double EPS0 = 0;
+  double EPSEND = 0;
+  double DSTEP = 0;
+  double PROGRESS = 0;
+  double MINMASS = 0;
+  int CAUSE = 0;
+  int NMASS = 0, NEIG = 0, KIND = 0, NVAR = 0, NSTEP = 0;
+  int STATUS = 0;
+  int IOUNIT = 0;
+  Text120 DIRNAME;
+  Text120 FILENAME;
+};
+
+struct CommonArea {
+  int RETCODE = 0;
+  int LISTUNIT = 0;
+  int NORM = 0, FECODE = 0, MBSCODE = 0, OBJFUN = 0, MODPAR = 0;
+  double SAMPLE = 0, FORMINV = 0, STIFFINV = 0;
+  Vec<double, kMaxKmat> KMAT;  // upper triangle packed by rows
+  Vec<double, kMaxDof> KDIAG;
+  Vec<double, kMaxEig> OMEGA2;
+  double FREQLO = 0, FREQHI = 0;
+  Text120 MATNAME;
+};
+
+// Index of K(r, c), c >= r, in the packed upper triangle of order n.
+inline int packed_index(int n, int r, int c) { return (r - 1) * (2 * n - r + 2) / 2 + c - r + 1; }
+
+}  // namespace kavir
