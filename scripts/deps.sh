@@ -1,0 +1,22 @@
+# Installs the Debian packages the build needs, only when one is missing.
+# Sourced by the run scripts; needs root (or sudo) for apt-get.
+kavir_install_deps() {
+  local missing=()
+  local pkg
+  for pkg in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
+      missing+=("$pkg")
+    fi
+  done
+  if [ ${#missing[@]} -eq 0 ]; then
+    return 0
+  fi
+  echo "Installing: ${missing[*]}"
+  local sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  $sudo apt-get update
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
+}
+
+# The packages every build needs.
+KAVIR_BUILD_PACKAGES=(g++ make cmake libglpk-dev libeigen3-dev libgtest-dev libbenchmark-dev)
