@@ -292,8 +292,10 @@ std::vector<std::string> write_layout(const Layout& layout, const std::vector<Fi
   const auto& items = layout.items;
   if (items.empty()) return {std::string()};
   size_t k = 0;
+  // Values left over are written from the reversion point on; a reversion
+  // segment without data items could never take them, so writing ends there.
   bool any_data = false;
-  for (const auto& it : items) any_data = any_data || it.is_data();
+  for (size_t j = layout.reversion; j < items.size(); ++j) any_data = any_data || items[j].is_data();
   while (true) {
     if (k >= items.size()) {
       // End of the list: the line is complete. Go on at the reversion point

@@ -46,6 +46,7 @@ TEST(LayoutWrite, ItemKindsRepeatsAndGroups) {
       {"(I3,/,I3)", {1, 2}, "  1\n  2"},
       {"(2I3)", {1, 2, 3, 4, 5}, "  1  2\n  3  4\n  5"},    // values left: reversion
       {"(A2,2(I2))", {"a", 1, 2, 3}, " a 1 2\n 3"},          // reversion to the group
+      {"(A4,2(2X))", {"abcd", 1}, "abcd"},  // a group without data items takes no values
       {"(I4)", {NAN}, "****"},
       {"(F8.2)", {INFINITY}, "********"},
   };
