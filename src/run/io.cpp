@@ -41,12 +41,13 @@ bool Io::create(int unit, const Text120& name, std::string* error) {
 
 void Io::close_in(int unit) { in[unit].reset(); }
 
-void Io::close_out(int unit) {
-  if (!out[unit]) return;
+bool Io::close_out(int unit) {
+  if (!out[unit]) return true;
   std::string why;
-  if (!out[unit]->close(&why))
-    platform.console.message("cannot write " + out_name[unit] + ": " + why);
+  const bool ok = out[unit]->close(&why);
+  if (!ok) platform.console.message("cannot write " + out_name[unit] + ": " + why);
   out[unit].reset();
+  return ok;
 }
 
 LineWriter& Io::listing(const CommonArea& C) {

@@ -30,8 +30,9 @@ struct Io {
   // Closes the input file of the unit, if any.
   void close_in(int unit);
   // Closes the output file of the unit; a failed write or close is reported
-  // to the person at the console with the file's name.
-  void close_out(int unit);
+  // to the person at the console with the file's name and gives false (true
+  // when the file was written and closed, or nothing was open).
+  bool close_out(int unit);
 
   // The listing: the listing file when LISTUNIT is 7 and it is open, else
   // the screen.
