@@ -1,8 +1,48 @@
 #include "input/kninp.h"
 
+#include <span>
+#include <string>
+
+#include "input/ansinp.h"
+#include "input/band_matrix.h"
+#include "input/control_record.h"
+#include "records/free_format.h"
 #include "run/fnme.h"
 
 namespace kavir {
+namespace {
+
+// Modal-mass targets computed from the stiffness matrix: TARGET(10+k) =
+// (v_k . K v_k) / OMEGA2(k). The quotient needs a positive eigenvalue: a rigid-
+// body mode (0) or a negative value would give an infinite, NaN or negative
+// modal mass, so such an eigenvalue ends the stage as unreadable data of the
+// third listing (STATUS 1, IOUNIT 4), with a message naming the eigenvector.
+// False in that case.
+bool computed_modal_masses(ModelStore& S, CommonArea& C, Io& io, const Text120& listing3) {
+  const int n = 6 * S.NMASS;
+  for (int k = 1; k <= S.NEIG; ++k) {
+    if (!(C.OMEGA2(k) > 0.0)) {
+      io.platform.console.message("eigenvector " + std::to_string(k) + " of " +
+                                  std::string(listing3.trimmed()) + " has the eigenvalue " +
+                                  free_real(C.OMEGA2(k)) +
+                                  ", not above 0: its modal mass cannot be formed");
+      S.STATUS = 1;
+      S.IOUNIT = kUnitList3;
+      return false;
+    }
+  }
+  // Eigenvector k's components 1..n, then eigenvector k+1's: element
+  // (k-1) n + j is EIGVEC(k, j).
+  Vec<double, kMaxEig * kMaxDof> packed;
+  Vec<double, kMaxDof> work;
+  for (int k = 1; k <= S.NEIG; ++k)
+    for (int j = 1; j <= n; ++j) packed((k - 1) * n + j) = S.EIGVEC(k, j);
+  VTCV(packed.a, work.a, std::span<double>(&S.TARGET(11), kMaxEig), C.KMAT.a, n, n, S.NEIG);
+  for (int k = 1; k <= S.NEIG; ++k) S.TARGET(10 + k) /= C.OMEGA2(k);
+  return true;
+}
+
+}  // namespace
 
 void KNINP(ModelStore& S, CommonArea& C, Io& io) {
   // 1.
@@ -23,8 +63,58 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
       return;
     }
   }
-  // The reading of the control record and the FE data follows here.
+  // 4. The control record: the first line that reads in its layout.
+  if (!read_control_record(io, S, C)) {
+    S.STATUS = S.IOUNIT;
+    return;
+  }
+  // 5. Too many bodies or eigenvectors. The message goes only to a screen
+  // listing; with a listing file the return code tells.
+  if (S.NMASS > kMaxBodies || S.NEIG > kMaxEig) {
+    if (C.LISTUNIT == kUnitScreen)
+      io.screen().write_line(FreeLine().text(" Zu viele Koerper oder Frequenzen ").str());
+    S.STATUS = S.NMASS > S.NEIG ? S.NMASS : S.NEIG;
+    return;
+  }
+  // 6. Defaults for the parameters out of range.
+  check_parameters(S, C);
+  // 7. The FE result listings. Node positions in the FE model's frame and the
+  // listings' names are work data of this stage.
+  Vec<double, kMaxBodies> POSX, POSY, POSZ;
+  Text120 NAME1, NAME2, NAME3;
+  if (C.FECODE == 0) {
+    ANSINP(S.TARGET, POSX, POSY, POSZ, S.EIGVEC, S.REFX, S.REFY, S.REFZ, S.NODENO, S.NMASS, S.NEIG,
+           S.KIND, S.STATUS, S.IOUNIT, S.DIRNAME, NAME1, NAME2, NAME3, C, io);
+    if (S.STATUS != 0) return;
+  }
+  // 8.
   io.close_in(kUnitControl);
+  // 9. Node coordinates relative to the reference point.
+  for (int i = 1; i <= S.NMASS; ++i) {
+    S.NODEX(i) = POSX(i) - S.REFX;
+    S.NODEY(i) = POSY(i) - S.REFY;
+    S.NODEZ(i) = POSZ(i) - S.REFZ;
+  }
+  // 10. Modal-mass targets: 1.0 for eigenvectors of unit modal mass, else
+  // computed from the stiffness matrix.
+  if (C.NORM == 0) {
+    for (int k = 1; k <= S.NEIG; ++k) S.TARGET(10 + k) = 1.0;
+  } else if (S.NEIG * S.KIND != 0) {
+    if (!computed_modal_masses(S, C, io, NAME3)) return;
+  }
+  // 11. The generation-3 data file, created here and left open on unit 9 for
+  // its writer; FILENAME keeps the control file's name.
+  if (C.MBSCODE == 0 || C.MBSCODE == -1) {
+    Text120 data_name = S.FILENAME;
+    FNME(S.DIRNAME, data_name, "dat", S.STATUS);
+    if (S.STATUS < 0) return;
+    S.IOUNIT = kUnitMbs;
+    if (!io.create(kUnitMbs, data_name)) {
+      S.STATUS = -S.IOUNIT;
+      return;
+    }
+  }
+  // 12.
 }
 
 }  // namespace kavir

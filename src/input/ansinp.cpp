@@ -1,0 +1,126 @@
+#include "input/ansinp.h"
+
+#include <string>
+#include <vector>
+
+#include "input/fe_listings.h"
+#include "input/knmodi2.h"
+#include "records/layout.h"
+#include "run/fnme.h"
+
+namespace kavir {
+namespace {
+
+// A name line of the control file: its first 80 characters.
+bool read_name_line(Io& io, Text120& name) {
+  static const Layout kName = must_parse("(A80)");
+  const LineSource source = [&io](std::string& line) { return io.next_line(kUnitControl, line); };
+  std::vector<Field> v;
+  if (read_record(kName, source, v) != ReadResult::Ok) return false;
+  name.set(v[0].s);
+  return true;
+}
+
+}  // namespace
+
+void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
+            Vec<double, kMaxBodies>& POSY, Vec<double, kMaxBodies>& POSZ,
+            Mat<double, kMaxEig, kMaxDof>& EIGVEC, double& REFX, double& REFY, double& REFZ,
+            Vec<int, kMaxBodies>& NODENO, int& NMASS, int& NEIG, int& KIND, int& STATUS,
+            int& IOUNIT, Text120& DIRNAME, Text120& NAME1, Text120& NAME2, Text120& NAME3,
+            CommonArea& C, Io& io) {
+  const bool modes = NEIG * KIND != 0;
+  const bool matrix_file = C.MBSCODE == 1 || C.MBSCODE == -1;
+  const int n = 6 * NMASS;
+
+  // 1.
+  STATUS = 0;
+  // 2. Name lines (IOUNIT is still 1, the control file).
+  if (!read_name_line(io, NAME1) || !read_name_line(io, NAME2) ||
+      (modes && !read_name_line(io, NAME3))) {
+    STATUS = 1;
+    return;
+  }
+  // 3. Open every listing before any data is read. A failed name build leaves
+  // IOUNIT at the unit of the listing before it.
+  IOUNIT = kUnitList1;
+  FNME(DIRNAME, NAME1, "lis", STATUS);
+  if (STATUS < 0) return;
+  if (!io.open_existing(kUnitList1, NAME1)) {
+    STATUS = -IOUNIT;
+    return;
+  }
+  FNME(DIRNAME, NAME2, "lis", STATUS);
+  if (STATUS < 0) return;
+  IOUNIT = kUnitList2;
+  if (!io.open_existing(kUnitList2, NAME2)) {
+    STATUS = -IOUNIT;
+    return;
+  }
+  if (modes) {
+    FNME(DIRNAME, NAME3, "lis", STATUS);
+    if (STATUS < 0) return;
+    IOUNIT = kUnitList3;
+    if (!io.open_existing(kUnitList3, NAME3)) {
+      STATUS = -IOUNIT;
+      return;
+    }
+  }
+  // 4. First listing. The full rows are held only when the matrix file is
+  // wanted, and only for writing it.
+  IOUNIT = kUnitList1;
+  std::vector<double> full;
+  if (matrix_file && n > 0) full.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
+  if (!read_mass_summary(io, kUnitList1, TARGET, REFX, REFY, REFZ) ||
+      !read_stiffness(io, kUnitList1, n, C.KMAT, matrix_file ? &full : nullptr)) {
+    STATUS = 1;
+    return;
+  }
+  // 5. The matrix file, on unit 2 in place of the first listing, named after
+  // it with the extension "_c_".
+  if (matrix_file) {
+    io.close_in(kUnitList1);
+    IOUNIT = kUnitList1;
+    FNME(DIRNAME, NAME1, "_c_", STATUS);
+    if (STATUS < 0) return;
+    C.MATNAME = NAME1;
+    std::string why;
+    if (!io.create(kUnitList1, NAME1, &why)) {
+      STATUS = -IOUNIT;
+      return;
+    }
+    write_matrix_file(*io.out[kUnitList1], n, full);
+    // Closed here, complete: a file that could not be written in full counts
+    // as one that could not be created, since the generation-4 model would
+    // read a broken matrix.
+    const bool written = io.out[kUnitList1]->close(&why);
+    io.out[kUnitList1].reset();
+    if (!written) {
+      io.platform.console.message("cannot write the matrix file " +
+                                  std::string(C.MATNAME.trimmed()) + ": " + why);
+      STATUS = -IOUNIT;
+      return;
+    }
+  }
+  // 6. Second listing.
+  IOUNIT = kUnitList2;
+  if (!read_nodes(io, kUnitList2, NMASS, NODENO, POSX, POSY, POSZ)) {
+    STATUS = 1;
+    return;
+  }
+  // 7.
+  if (!modes) return;
+  // 8. Third listing.
+  IOUNIT = kUnitList3;
+  if (!read_eigenvalues(io, kUnitList3, NEIG, C.OMEGA2)) {
+    STATUS = 1;
+    return;
+  }
+  KNMODI2(C.STIFFINV, NMASS, NEIG, C);
+  if (!read_eigenvectors(io, kUnitList3, n, NEIG, EIGVEC)) {
+    STATUS = 1;
+    return;
+  }
+}
+
+}  // namespace kavir

@@ -1,0 +1,58 @@
+#include "input/band_matrix.h"
+
+#include <algorithm>
+#include <cassert>
+
+namespace kavir {
+
+void BMAVE(std::span<const double> matrix, std::span<const double> x, std::span<double> y, int n,
+           int b) {
+  // 1-based views of the arguments.
+  auto S = [&](int p) { return matrix[static_cast<size_t>(p - 1)]; };
+  auto X = [&](int j) { return x[static_cast<size_t>(j - 1)]; };
+  auto Y = [&](int i) -> double& { return y[static_cast<size_t>(i - 1)]; };
+  assert(n <= 0 ||
+         (b >= 1 && b <= n && static_cast<int>(x.size()) >= n && static_cast<int>(y.size()) >= n));
+
+  for (int i = 1; i <= n; ++i) {
+    const int jlo = std::max(1, i - b + 1);
+    const int jhi = std::min(n, i + b - 1);
+    // Element of S(jlo, i): row 1 when i <= b, else the last element of the
+    // full row jlo = i-b+1.
+    int p = i <= b ? i : (i - b + 1) * b;
+    double sum = 0.0;
+    int j = jlo;
+    // Left of the diagonal: S(i, j) = S(j, i) lies in row j. From row j the
+    // next one, S(j+1, i), is the length of row j less one further on: b-1
+    // for a full row, one less for each of the shortened rows n-b+2 .. n.
+    int d = b - 1;
+    while (j < i) {
+      sum += S(p) * X(j);
+      if (j >= n - b + 2) --d;
+      p += d;
+      ++j;
+    }
+    // From the diagonal on, row i itself: S(i, i), S(i, i+1), ...
+    while (j <= jhi) {
+      sum += S(p) * X(j);
+      ++p;
+      ++j;
+    }
+    Y(i) = sum;
+  }
+}
+
+void VTCV(std::span<const double> vectors, std::span<double> work, std::span<double> results,
+          std::span<const double> matrix, int n, int b, int m) {
+  // An order below 1 has no components: every form is the empty sum, 0.
+  const size_t len = n > 0 ? static_cast<size_t>(n) : 0;
+  for (int i = 1; i <= m; ++i) {
+    const auto v = vectors.subspan(static_cast<size_t>(i - 1) * len, len);
+    BMAVE(matrix, v, work, n, b);
+    double sum = 0.0;
+    for (size_t j = 0; j < len; ++j) sum += v[j] * work[j];
+    results[static_cast<size_t>(i - 1)] = sum;
+  }
+}
+
+}  // namespace kavir

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "run/model_data.h"
+
+namespace kavir {
+
+// From the eigenvalues OMEGA2(1..NEIG) and the stiffness matrix KMAT of the
+// NMASS bodies: the frequency limits FREQLO and FREQHI of the mass fit and the
+// stiffness diagonal KDIAG.
+void KNMODI2(double& STIFFINV, int& NMASS, int& NEIG, CommonArea& C);
+
+}  // namespace kavir
