@@ -90,14 +90,10 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
       return;
     }
     write_matrix_file(*io.out[kUnitList1], n, full);
-    // Closed here, complete: a file that could not be written in full counts
-    // as one that could not be created, since the generation-4 model would
-    // read a broken matrix.
-    const bool written = io.out[kUnitList1]->close(&why);
-    io.out[kUnitList1].reset();
-    if (!written) {
-      io.platform.console.message("cannot write the matrix file " +
-                                  std::string(C.MATNAME.trimmed()) + ": " + why);
+    // Closed here, complete. A file that could not be written in full counts
+    // as one that could not be created (the person is told which file), since
+    // the generation-4 model would read a broken matrix.
+    if (!io.close_out(kUnitList1)) {
       STATUS = -IOUNIT;
       return;
     }

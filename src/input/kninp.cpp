@@ -1,5 +1,6 @@
 #include "input/kninp.h"
 
+#include <cmath>
 #include <span>
 #include <string>
 
@@ -38,7 +39,19 @@ bool computed_modal_masses(ModelStore& S, CommonArea& C, Io& io, const Text120& 
   for (int k = 1; k <= S.NEIG; ++k)
     for (int j = 1; j <= n; ++j) packed((k - 1) * n + j) = S.EIGVEC(k, j);
   VTCV(packed.a, work.a, std::span<double>(&S.TARGET(11), kMaxEig), C.KMAT.a, n, n, S.NEIG);
-  for (int k = 1; k <= S.NEIG; ++k) S.TARGET(10 + k) /= C.OMEGA2(k);
+  for (int k = 1; k <= S.NEIG; ++k) {
+    S.TARGET(10 + k) /= C.OMEGA2(k);
+    // Components and stiffnesses near the range of a double can overflow the
+    // quadratic form; such a modal mass is refused like a zero eigenvalue.
+    if (!std::isfinite(S.TARGET(10 + k))) {
+      io.platform.console.message("the modal mass of eigenvector " + std::to_string(k) + " of " +
+                                  std::string(listing3.trimmed()) +
+                                  " exceeds the range of a double");
+      S.STATUS = 1;
+      S.IOUNIT = kUnitList3;
+      return false;
+    }
+  }
   return true;
 }
 
@@ -76,6 +89,14 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
     S.STATUS = S.NMASS > S.NEIG ? S.NMASS : S.NEIG;
     return;
   }
+  // A negative count is no count of bodies or eigenvectors: the record cannot
+  // be used, as if no control record could be read (STATUS 1, IOUNIT 1).
+  if (S.NMASS < 0 || S.NEIG < 0) {
+    io.platform.console.message("the control record of " + std::string(S.FILENAME.trimmed()) +
+                                " gives a negative count of bodies or eigenvectors");
+    S.STATUS = 1;
+    return;
+  }
   // 6. Defaults for the parameters out of range.
   check_parameters(S, C);
   // 7. The FE result listings. Node positions in the FE model's frame and the
@@ -89,11 +110,21 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
   }
   // 8.
   io.close_in(kUnitControl);
-  // 9. Node coordinates relative to the reference point.
+  // 9. Node coordinates relative to the reference point. Coordinates near
+  // the range of a double can overflow the difference; such a node is
+  // refused as unreadable data of the node listing (STATUS 1, IOUNIT 3).
   for (int i = 1; i <= S.NMASS; ++i) {
     S.NODEX(i) = POSX(i) - S.REFX;
     S.NODEY(i) = POSY(i) - S.REFY;
     S.NODEZ(i) = POSZ(i) - S.REFZ;
+    if (!std::isfinite(S.NODEX(i)) || !std::isfinite(S.NODEY(i)) || !std::isfinite(S.NODEZ(i))) {
+      io.platform.console.message("node " + std::to_string(S.NODENO(i)) + " of " +
+                                  std::string(NAME2.trimmed()) +
+                                  " lies beyond the range of a double from the centre of mass");
+      S.STATUS = 1;
+      S.IOUNIT = kUnitList2;
+      return;
+    }
   }
   // 10. Modal-mass targets: 1.0 for eigenvectors of unit modal mass, else
   // computed from the stiffness matrix.

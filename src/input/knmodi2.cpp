@@ -1,6 +1,7 @@
 #include "input/knmodi2.h"
 
 #include <cmath>
+#include <limits>
 
 namespace kavir {
 
@@ -16,7 +17,10 @@ void KNMODI2(double& STIFFINV, int& NMASS, int& NEIG, CommonArea& C) {
     if (f > fmax) fmax = f;
   }
   C.FREQLO = 1.5 * fmax;
+  // A stiffness parameter near the range of a double (1/v for a tiny v) can
+  // overflow the product; the largest double then stands for "no limit".
   C.FREQHI = STIFFINV * fmax;
+  if (!std::isfinite(C.FREQHI)) C.FREQHI = std::numeric_limits<double>::max();
   // The diagonal: the first element of each packed row.
   const int n = 6 * NMASS;
   int p = 1;
