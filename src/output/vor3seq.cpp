@@ -1,0 +1,218 @@
+#include "output/vor3seq.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "records/free_format.h"
+#include "records/layout.h"
+#include "run/fnme.h"
+
+namespace kavir {
+namespace {
+
+void put(LineWriter& out, const FreeLine& line) {
+  out.write_line(line.str());
+}
+void put(LineWriter& out, const std::vector<std::string>& lines) {
+  for (const auto& l : lines) out.write_line(l);
+}
+void comment(LineWriter& out) {
+  put(out, FreeLine().text("!"));
+}
+
+// Writes the whole data file; n bodies of mass, bodies 2..n+1.
+void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, const BodyVec& POSZ,
+               const BodyVec& CGX, const BodyVec& CGY, const BodyVec& CGZ,
+               const NodeNumbers& NODENO, int n, const CommonArea& C, const DateTime& now,
+               LineWriter& out) {
+  static const Layout kCentre = must_parse("(A6,I4,A5,I4,A5,3F10.5)");
+  static const Layout kNode = must_parse("(A2,3(F10.5),A21,I4)");
+  static const Layout kMatrix = must_parse("(A2,5(F20.8))");
+  static const Layout kJoint = must_parse("(A4,I4,A6,6I4,A10,I4)");
+  static const Layout kStartX = must_parse("(A6,I4,A1,F10.5,A13,I4)");
+  static const Layout kStart = must_parse("(A6,I4,A1,F10.5)");
+  static const Layout kBody1 = must_parse("(A8,I1,I4,1X,F12.6,3(1X,E14.6),A12,I4)");
+  static const Layout kBody2 = must_parse("(A8,I2,I4,1X,F12.6,3(1X,E14.6),A12,I4)");
+  static const Layout kBox = must_parse("(A5,I3,A8,I4,A1,3F10.5,A3)");
+
+  // 1. Header.
+  comment(out);
+  put(out, FreeLine().text("!  k a v i r V1.0-Ergebnisse vom   : ").text(stamp_text(now)));
+  comment(out);
+  // 2. Body origins.
+  put(out, FreeLine().text("PUNKT 1 AUF 1 KON 0.0   0.0   0.0 "));
+  for (int j = 2; j <= n + 1; ++j)
+    put(out, FreeLine().text("PUNKT ").num(j).text(" AUF ").num(j).text(" KON  0.0   0.0   0.0 "));
+  // 3. Centres of mass, relative to the body's node.
+  comment(out);
+  for (int j = 2; j <= n + 1; ++j) {
+    const int i = j - 1;
+    put(out, write_layout(kCentre, {"PUNKT ", 100 + j, " AUF ", j, " KON ", CGX(i) - POSX(i),
+                                    CGY(i) - POSY(i), CGZ(i) - POSZ(i)}));
+  }
+  // 4. Coordinate systems.
+  comment(out);
+  for (int j = 1; j <= n + 1; ++j)
+    put(out, FreeLine().text("KSYS ").num(j).text(" AUF ").num(j).num(j));
+  for (int j = 2; j <= n + 1; ++j)
+    put(out, FreeLine().text("KSYS ").num(100 + j).text(" AUF ").num(j).num(100 + j));
+  // 5. The stiffness element and its frames 1..n+1, ten to a line.
+  comment(out);
+  put(out, FreeLine().text("KR3D 1 BEL 1 2 KSYS"));
+  for (int first = 1; first <= n + 1; first += 10) {
+    FreeLine line;
+    line.text("##");
+    for (int s = first; s <= n + 1 && s < first + 10; ++s) line.num(s);
+    put(out, line);
+  }
+  // 6. Field 1: the node positions.
+  const int ndof = 6 * n;
+  comment(out);
+  comment(out);
+  put(out, FreeLine().text("FELD 1 ORDNUNG ").num(ndof).text(" TYP 1 KONST"));
+  for (int i = 1; i <= n; ++i)
+    put(out,
+        write_layout(kNode, {"##", POSX(i), POSY(i), POSZ(i), " 0.0 0.0 0.0 ! Knoten", NODENO(i)}));
+  // 7. Field 2: the stiffness matrix.
+  comment(out);
+  put(out, FreeLine().text("!                  STEIFIGKEITSMATRIX "));
+  comment(out);
+  put(out, FreeLine().text("FELD 2 ORDNUNG ").num(ndof).text("TYP 3 KONST"));
+  comment(out);
+  // 8. Each row of the packed upper triangle, from its diagonal on, five
+  // values to a line; every row starts a line of its own.
+  for (int r = 1; r <= ndof; ++r) {
+    std::vector<Field> values = {"##"};
+    for (int c = r; c <= ndof; ++c) {
+      values.emplace_back(C.KMAT(packed_index(ndof, r, c)));
+      if (values.size() == 6 || c == ndof) {
+        put(out, write_layout(kMatrix, values));
+        values = {"##"};
+      }
+    }
+  }
+  // 9. The ground point and system.
+  comment(out);
+  put(out, FreeLine().text("PUNKT 999   0   0.0   0.0    0.0"));
+  put(out, FreeLine().text("KSYSTEM 999 AUF 0 999"));
+  // 10. The joints: six coordinates per body, from system 999 to the
+  // reference body's origin or a mass body's centre of mass.
+  for (int j = 1; j <= n + 1; ++j) {
+    const int g = 10 * (j - 1);
+    put(out, write_layout(kJoint, {"GEL ", j, " GVAR ", g + 1, g + 2, g + 3, g + 4, g + 5, g + 6,
+                                   " BFREI 999", j == 1 ? 1 : 100 + j}));
+  }
+  // 11. The reference body's coordinates.
+  for (int k = 1; k <= 6; ++k) put(out, FreeLine().text("ZKIN " + std::to_string(k) + " 0.0"));
+  comment(out);
+  // 12. Initial values: x to the second coordinate of body i+1, y to its
+  // third, z to its first.
+  for (int i = 1; i <= n; ++i) {
+    put(out,
+        write_layout(kStartX, {"START ", 10 * i + 2, " ", CGX(i), "    ! Knoten ", NODENO(i)}));
+    put(out, write_layout(kStart, {"START ", 10 * i + 3, " ", CGY(i)}));
+    put(out, write_layout(kStart, {"START ", 10 * i + 1, " ", CGZ(i)}));
+  }
+  comment(out);
+  // 13. Mass properties; the body number takes exactly its own digits.
+  put(out, FreeLine().text("KOERPER 1  1  1.0 1.0 1.0 1.0    !Referenzkoerper"));
+  for (int j = 2; j <= n + 1; ++j) {
+    const int i = j - 1;
+    put(out, write_layout(j <= 9 ? kBody1 : kBody2,
+                          {"KOERPER ", j, 100 + j, BP(4 * i - 3), BP(4 * i - 2), BP(4 * i - 1),
+                           BP(4 * i), "   ! Knoten ", NODENO(i)}));
+  }
+  comment(out);
+  // 14. Boxes.
+  put(out, FreeLine().text("GEOM 1 QUADER 1 0.04 0.04 0.04 4"));
+  for (int j = 2; j <= n + 1; ++j) {
+    const double a = cube_edge(BP(4 * (j - 1) - 3));
+    put(out, write_layout(kBox, {"GEOM ", j, " QUADER ", 100 + j, " ", a, a, a, " 10"}));
+  }
+  comment(out);
+  // 15. Cones from the node to the centre of mass.
+  for (int j = 2; j <= n + 1; ++j)
+    put(out, FreeLine().text("GEOM ").num(100 + j).text(" KEGEL ").num(j).num(100 + j).text(
+                 " 0.005 0.005 0"));
+  comment(out);
+  // 16. Springs: the reference spring, then one per pair of mass bodies.
+  put(out, FreeLine().text("GEOM 201 FEDER 1  2 0.005 4 3 10"));
+  int number = 202;
+  for (int j = 2; j <= n; ++j)
+    for (int k = j + 1; k <= n + 1; ++k)
+      put(out, FreeLine().text("GEOM ").num(number++).text(" FEDER ").num(j).num(k).text(
+                   " 0.005 1 3 10"));
+  // 17. Labels with the FE node numbers.
+  for (int j = 2; j <= n + 1; ++j)
+    put(out, FreeLine()
+                 .text("GEOM ")
+                 .num(1300 + j)
+                 .text(" TEXT 5 1 0 ")
+                 .num(100 + j)
+                 .num(NODENO(j - 1)));
+}
+
+}  // namespace
+
+double cube_edge(double m) {
+  // A negative mass (never the result of a fit, whose masses are bounded
+  // from below by a positive share of the total) has no real power 0.33333;
+  // its cube is drawn with edge 0 instead of a NaN.
+  if (!(m > 0.0)) return 0.0;
+  return static_cast<double>(0.08f) * std::pow(m, static_cast<double>(0.33333f));
+}
+
+void VOR3SEQ(const BodyProps& BODYPROP, const BodyVec& POSX, const BodyVec& POSY,
+             const BodyVec& POSZ, const BodyVec& CGX, const BodyVec& CGY, const BodyVec& CGZ,
+             const NodeNumbers& NODENO, const int& NMASS, Text120& DIRNAME, Text120& FILENAME,
+             const CommonArea& C, Io& io, int& RESULT) {
+  RESULT = 0;
+  Console& console = io.platform.console;
+  const int n = bodies_in_store(NMASS);
+
+  // The data file was created by the input stage. When it is not open (a
+  // caller that skipped the input stage), it is created here under the name
+  // the input stage would have given it.
+  if (!io.out[kUnitMbs]) {
+    Text120 name = FILENAME;
+    int built = 0;
+    FNME(DIRNAME, name, "dat", built);
+    std::string why = "no file name can be built";
+    if (built != 0 || !io.create(kUnitMbs, name, &why)) {
+      console.message("cannot create the MBS data file " + std::string(name.trimmed()) + ": " +
+                      why);
+      RESULT = -9;
+    }
+  }
+  if (io.out[kUnitMbs]) {
+    data_file(BODYPROP, POSX, POSY, POSZ, CGX, CGY, CGZ, NODENO, n, C, io.platform.clock.now(),
+              *io.out[kUnitMbs]);
+    if (!io.close_out(kUnitMbs)) RESULT = -9;
+  }
+
+  // The project file: its own name, then the data file's full name inside.
+  int built = 0;
+  FNME(DIRNAME, FILENAME, "vpr", built);
+  std::string why = "no file name can be built";
+  if (built != 0 || !io.create(kUnitMbs, FILENAME, &why)) {
+    console.message("cannot create the MBS project file " + std::string(FILENAME.trimmed()) + ": " +
+                    why);
+    RESULT = -9;
+    FNME(DIRNAME, FILENAME, "dat", built);
+    return;
+  }
+  FNME(DIRNAME, FILENAME, "dat", built);
+  static const Layout kA6 = must_parse("(A6)");
+  static const Layout kA12 = must_parse("(A12)");
+  static const Layout kA3 = must_parse("(A3)");
+  LineWriter& out = *io.out[kUnitMbs];
+  put(out, write_layout(kA6, {"[OBJ2]"}));
+  put(out, FreeLine().text(FILENAME.trimmed()));
+  put(out, write_layout(kA6, {"[TASK]"}));
+  put(out, write_layout(kA12, {"Modalanalyse"}));
+  put(out, write_layout(kA3, {"EOF"}));
+  if (!io.close_out(kUnitMbs)) RESULT = -9;
+}
+
+}  // namespace kavir
