@@ -1,10 +1,78 @@
 #include "optimize/outopt.h"
 
+#include <memory>
+
+#include "optimize/glpk_solver.h"
+#include "optimize/inopt.h"
+#include "optimize/varies.h"
+
 namespace kavir {
 
-void OUTOPT(ModelStore& S, CommonArea&, Io&) {
+namespace {
+
+// Working data of the stage, allocated once and reused by every pass.
+struct OptWork {
+  LpMatrix AMAT;
+  BoundVec BL, BU;
+  ColVec WEIGHT, PASSPROP;
+  BodyVec PASSOFFX, PASSOFFY, PASSOFFZ;
+  TargetVec PASSACH;
+  double EPS = 0.0;
+  int PASSNO = 0;
+};
+
+}  // namespace
+
+void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
+  auto work = std::make_unique<OptWork>();  // the matrix alone is 1.1 MB
+  OptWork& W = *work;
+  // 1. Start.
   S.STATUS = 0;
   S.EPSEND = S.EPS0;
+  double best = S.EPS0;
+  W.PASSNO = 0;
+  for (int q = 1; q <= kMaxLpCols; ++q) W.WEIGHT(q) = 1.0;
+  // Offsets start at 0 (value-initialised).
+  const int n = S.NMASS;
+  const int nq = S.KIND == 0 ? 10 : 10 + S.NEIG;
+
+  for (;;) {
+    // 2. One pass.
+    int status = 0;
+    INOPT(W.AMAT, S.TARGET, S.NODEX, S.NODEY, S.NODEZ, S.EIGVEC, W.PASSPROP, W.PASSOFFX, W.PASSOFFY,
+          W.PASSOFFZ, W.EPS, S.EPS0, S.PROGRESS, S.DSTEP, W.PASSACH, W.BL, W.BU, S.MINMASS,
+          W.WEIGHT, n, S.NEIG, S.NSTEP, S.KIND, W.PASSNO, status, C, solver, console);
+    // 3. A failed pass ends the stage; the first one has nothing to fall
+    // back on and reports its status.
+    if (status != 0) {
+      S.STATUS = W.PASSNO == 0 ? status : 0;
+      return;
+    }
+    // 4. Keep the pass when it is at least as good as the best (a tie goes
+    // to the later pass).
+    if (W.EPS <= best) {
+      best = W.EPS;
+      S.EPSEND = W.EPS;
+      for (int q = 1; q <= 4 * n; ++q) S.BODYPROP(q) = W.PASSPROP(q);
+      for (int i = 1; i <= n; ++i) {
+        S.OFFX(i) = W.PASSOFFX(i);
+        S.OFFY(i) = W.PASSOFFY(i);
+        S.OFFZ(i) = W.PASSOFFZ(i);
+      }
+      for (int k = 1; k <= nq; ++k) S.ACHIEVED(k) = W.PASSACH(k);
+      if (C.RETCODE == 5) return;
+    }
+    // 5. Next pass after a variation step on the pass just finished.
+    if (W.PASSNO >= S.NVAR) return;
+    ++W.PASSNO;
+    VARIES(W.AMAT, S.TARGET, W.PASSACH, W.PASSPROP, S.NODEX, S.NODEY, S.NODEZ, W.PASSOFFX,
+           W.PASSOFFY, W.PASSOFFZ, W.BL, W.BU, S.MINMASS, W.WEIGHT, S.KIND, S.CAUSE, n, S.NEIG);
+  }
+}
+
+void OUTOPT(ModelStore& S, CommonArea& C, Io& io) {
+  GlpkSolver solver;
+  OUTOPT(S, C, solver, io.platform.console);
 }
 
 }  // namespace kavir

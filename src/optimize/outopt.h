@@ -1,5 +1,6 @@
 #pragma once
 
+#include "optimize/lp_solver.h"
 #include "run/io.h"
 #include "run/model_data.h"
 
@@ -7,7 +8,16 @@ namespace kavir {
 
 // The optimization stage: passes of bisection over eps with variation steps
 // between them; the best pass fills BODYPROP, ACHIEVED, the offsets, EPSEND
-// and CAUSE.
+// and CAUSE. Solves with GLPK.
 void OUTOPT(ModelStore& S, CommonArea& C, Io& io);
+
+// The same stage on a given solver.
+//
+// STATUS: 0, also when a later pass fails (the best earlier pass is the
+// result). When the first pass fails (-10: problem empty or too large; 10:
+// its first solve failed) STATUS is that status and no result is stored, so
+// the run ends with return code -100 or 100 instead of a report of an empty
+// fit.
+void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console);
 
 }  // namespace kavir

@@ -1,0 +1,375 @@
+#include "optimize/glpk_solver.h"
+
+#include <glpk.h>
+
+#include <cmath>
+#include <csetjmp>
+
+#include "optimize/lp_check.h"
+
+namespace kavir {
+
+// Scaling. Measured on generated jobs (50 bodies, 10 eigenvectors, KIND 2;
+// masses near 25, own moments down to 1e-2, stiffness coefficients near
+// 1e-3 .. 1e-1, global moment rows with coefficients near 1e2): the
+// warm-started dual simplex on the unscaled problem passes the bound check
+// on every solve and needs fewer iterations than on the scaled one, so
+// scaling is off by default (GlpkOptions::scale). A solve that fails the
+// check is repeated from scratch on the scaled problem.
+
+namespace {
+
+// GLPK reports an internal error (a broken invariant or a bad argument) by
+// calling the error hook and then aborting the process. The hook jumps back
+// to the guarded call instead; GLPK's environment is unusable afterwards and
+// the caller frees it. Only GLPK's C frames lie between the guard and the
+// hook, so no destructor is skipped.
+std::jmp_buf* g_guard = nullptr;
+
+void on_glpk_error(void*) {
+  if (g_guard != nullptr) std::longjmp(*g_guard, 1);
+}
+
+// glp_simplex under the guard: GLPK's return code, or -1 after an internal
+// GLPK error.
+int guarded_simplex(glp_prob* lp, const glp_smcp* parm) {
+  static std::jmp_buf buf;
+  if (setjmp(buf) != 0) {
+    g_guard = nullptr;
+    return -1;
+  }
+  g_guard = &buf;
+  glp_error_hook(on_glpk_error, nullptr);
+  const int rc = glp_simplex(lp, parm);
+  g_guard = nullptr;
+  glp_error_hook(nullptr, nullptr);
+  return rc;
+}
+
+void quiet_glpk() {
+  glp_term_out(GLP_OFF);
+}
+
+// GLPK's kind for ordered bounds (lo <= hi, no NaN); an infinite side is
+// absent, so no infinity reaches GLPK.
+int bound_kind(double lo, double hi) {
+  const bool has_lo = std::isfinite(lo), has_hi = std::isfinite(hi);
+  if (has_lo && has_hi) return lo == hi ? GLP_FX : GLP_DB;
+  if (has_lo) return GLP_LO;
+  if (has_hi) return GLP_UP;
+  return GLP_FR;
+}
+double finite_or_zero(double v) {
+  return std::isfinite(v) ? v : 0.0;
+}
+
+// Bounds that can be used at all: no NaN, no lower bound of +inf, no upper
+// bound of -inf.
+bool usable_pair(double lo, double hi) {
+  return !std::isnan(lo) && !std::isnan(hi) && !(std::isinf(lo) && lo > 0) &&
+         !(std::isinf(hi) && hi < 0);
+}
+
+void init_parm(glp_smcp& parm, int method, int iteration_limit) {
+  glp_init_smcp(&parm);
+  parm.msg_lev = GLP_MSG_OFF;
+  parm.meth = method;
+  parm.presolve = GLP_OFF;
+  parm.it_lim = iteration_limit;
+}
+
+}  // namespace
+
+GlpkSolver::GlpkSolver(GlpkOptions options) : options_(options) {
+  quiet_glpk();
+  col_start_.reserve(kMaxLpCols + 2);
+  row_index_.reserve(static_cast<size_t>(kMaxLpRows) * kMaxLpCols + 1);
+  value_.reserve(static_cast<size_t>(kMaxLpRows) * kMaxLpCols + 1);
+}
+
+GlpkSolver::~GlpkSolver() {
+  if (lp_ != nullptr) glp_delete_prob(lp_);
+}
+
+void GlpkSolver::lost_problem() {
+  // After an internal error GLPK's memory is in an unknown state: free the
+  // whole environment (this also frees lp_).
+  glp_free_env();
+  lp_ = nullptr;
+  usable_ = false;
+  quiet_glpk();
+}
+
+void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
+  usable_ = false;
+  if (n < 1 || n > kMaxLpCols || nclin < 0 || nclin > kMaxLpRows) return;
+  // The nonzeros by columns; entry 0 of the index arrays is unused (GLPK
+  // reads ind[1..len]).
+  col_start_.assign(1, 0);
+  row_index_.assign(1, 0);
+  value_.assign(1, 0.0);
+  for (int q = 1; q <= n; ++q) {
+    col_start_.push_back(static_cast<int>(row_index_.size()));
+    if (!std::isfinite(c(q))) return;
+    for (int r = 1; r <= nclin; ++r) {
+      const double a = A(r, q);
+      if (!std::isfinite(a)) return;
+      if (a != 0.0) {
+        row_index_.push_back(r);
+        value_.push_back(a);
+      }
+    }
+  }
+  col_start_.push_back(static_cast<int>(row_index_.size()));
+
+  quiet_glpk();
+  // Same size as the previous pass: replace the coefficients and keep the
+  // basis statuses, so that the first solve of the pass starts from the
+  // last basis of the previous one.
+  const bool keep = lp_ != nullptr && n == n_ && nclin == nclin_;
+  if (lp_ == nullptr) lp_ = glp_create_prob();
+  if (!keep) {
+    glp_erase_prob(lp_);
+    glp_set_obj_dir(lp_, GLP_MIN);
+    if (nclin > 0) glp_add_rows(lp_, nclin);
+    glp_add_cols(lp_, n);
+  }
+  n_ = n;
+  nclin_ = nclin;
+  for (int q = 1; q <= n; ++q) {
+    const int first = col_start_[static_cast<size_t>(q)];
+    const int len = col_start_[static_cast<size_t>(q) + 1] - first;
+    glp_set_mat_col(lp_, q, len, row_index_.data() + first - 1, value_.data() + first - 1);
+    glp_set_obj_coef(lp_, q, c(q));
+  }
+  if (options_.scale)
+    glp_scale_prob(lp_, GLP_SF_AUTO);
+  else
+    glp_unscale_prob(lp_);
+  usable_ = true;
+}
+
+void GlpkSolver::activities(const ColVec& x, RowVec& act) const {
+  for (int r = 1; r <= nclin_; ++r) {
+    act(r) = 0.0;
+    rowscale_(r) = 0.0;
+  }
+  for (int q = 1; q <= n_; ++q) {
+    const double xq = x(q);
+    if (xq == 0.0) continue;
+    for (int k = col_start_[static_cast<size_t>(q)]; k < col_start_[static_cast<size_t>(q) + 1];
+         ++k) {
+      const double t = value_[static_cast<size_t>(k)] * xq;
+      act(row_index_[static_cast<size_t>(k)]) += t;
+      rowscale_(row_index_[static_cast<size_t>(k)]) += std::abs(t);
+    }
+  }
+}
+
+void GlpkSolver::take_solution(ColVec& x, RowVec& act) const {
+  for (int q = 1; q <= n_; ++q) x(q) = glp_get_col_prim(lp_, q);
+  activities(x, act);
+}
+
+bool GlpkSolver::set_bounds(const BoundVec& BL, const BoundVec& BU) {
+  for (int q = 1; q <= n_; ++q) {
+    const double lo = BL(q), hi = BU(q);
+    glp_set_col_bnds(lp_, q, bound_kind(lo, hi), finite_or_zero(lo), finite_or_zero(hi));
+  }
+  for (int r = 1; r <= nclin_; ++r) {
+    const double lo = BL(n_ + r), hi = BU(n_ + r);
+    glp_set_row_bnds(lp_, r, bound_kind(lo, hi), finite_or_zero(lo), finite_or_zero(hi));
+  }
+  return true;
+}
+
+GlpkSolver::Run GlpkSolver::run_simplex(bool from_scratch) {
+  glp_smcp parm;
+  init_parm(parm, from_scratch ? GLP_PRIMAL : GLP_DUALP, options_.iteration_limit);
+  if (from_scratch) {
+    glp_scale_prob(lp_, GLP_SF_AUTO);
+    glp_adv_basis(lp_, 0);
+  }
+  const int before = glp_get_it_cnt(lp_);
+  const int rc = guarded_simplex(lp_, &parm);
+  if (rc == -1) {
+    lost_problem();
+    return Run::kOther;
+  }
+  stats_.iterations += glp_get_it_cnt(lp_) - before;
+  if (rc != 0) return Run::kOther;
+  switch (glp_get_status(lp_)) {
+    case GLP_OPT:
+      return Run::kOptimal;
+    case GLP_NOFEAS:
+      return Run::kInfeasible;
+    default:
+      return Run::kOther;
+  }
+}
+
+LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) {
+  ++stats_.solves;
+  if (!usable_) {
+    ++stats_.failures;
+    return LpOutcome::kFailure;
+  }
+  // Check the bounds before GLPK sees them: a NaN is unusable input; a lower
+  // bound above its upper one is a problem without a feasible point, which
+  // GLPK would reject as input instead.
+  bool crossed = false;
+  for (int k = 1; k <= n_ + nclin_; ++k) {
+    if (!usable_pair(BL(k), BU(k))) {
+      ++stats_.failures;
+      return LpOutcome::kFailure;
+    }
+    if (BL(k) > BU(k)) crossed = true;
+  }
+  if (crossed) {
+    ++stats_.infeasible;
+    return LpOutcome::kInfeasible;
+  }
+  set_bounds(BL, BU);
+
+  Run run = run_simplex(false);
+  if (run == Run::kInfeasible) {
+    ++stats_.infeasible;
+    return LpOutcome::kInfeasible;
+  }
+  if (run == Run::kOptimal) {
+    take_solution(x, act);
+    if (solution_within_bounds(n_, nclin_, BL, BU, x, act, rowscale_)) return LpOutcome::kOptimal;
+  }
+  // A solution outside the bounds or a breakdown: once more from scratch.
+  if (!usable_) {
+    ++stats_.failures;
+    return LpOutcome::kFailure;
+  }
+  ++stats_.rescues;
+  run = run_simplex(true);
+  if (run == Run::kOptimal) {
+    take_solution(x, act);
+    if (solution_within_bounds(n_, nclin_, BL, BU, x, act, rowscale_)) return LpOutcome::kOptimal;
+  }
+  if (run == Run::kInfeasible) {
+    ++stats_.infeasible;
+    return LpOutcome::kInfeasible;
+  }
+  ++stats_.failures;
+  return LpOutcome::kFailure;
+}
+
+bool GlpkSolver::least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) {
+  ++stats_.elastic;
+  if (!usable_) return false;
+  for (int k = 1; k <= n_ + nclin_; ++k)
+    if (!usable_pair(BL(k), BU(k))) return false;
+
+  // The elastic problem: columns 1..n are the variables, then one slack per
+  // relaxed side. A row with ordered bounds stays one row,
+  // lo <= A x + s_lo - s_hi <= hi; a row whose bounds cross becomes two,
+  // A x + s_lo >= lo and A x - s_hi <= hi. Variables whose bounds cross are
+  // freed and get two such rows of their own. Free sides get no slack.
+  std::vector<int> ia(1, 0), ja(1, 0);
+  std::vector<double> ar(1, 0.0);
+  std::vector<int> lo_row(static_cast<size_t>(nclin_) + 1, 0), hi_row(lo_row);
+  struct ERow {
+    int kind;
+    double lo, hi;
+  };
+  std::vector<ERow> rows;
+  int ncols = n_;
+  auto add_row = [&](int kind, double lo, double hi) {
+    rows.push_back({kind, lo, hi});
+    return static_cast<int>(rows.size());
+  };
+  auto add_slack = [&](int row, double sign) {
+    ++ncols;
+    ia.push_back(row);
+    ja.push_back(ncols);
+    ar.push_back(sign);
+  };
+  for (int r = 1; r <= nclin_; ++r) {
+    const double lo = BL(n_ + r), hi = BU(n_ + r);
+    const int kind = lo <= hi ? bound_kind(lo, hi) : GLP_DB;
+    if (kind == GLP_FR) continue;
+    if (lo <= hi) {
+      const int e = add_row(kind, finite_or_zero(lo), finite_or_zero(hi));
+      lo_row[static_cast<size_t>(r)] = hi_row[static_cast<size_t>(r)] = e;
+      if (std::isfinite(lo)) add_slack(e, 1.0);
+      if (std::isfinite(hi)) add_slack(e, -1.0);
+    } else {
+      const int el = add_row(GLP_LO, lo, 0.0);
+      const int eh = add_row(GLP_UP, 0.0, hi);
+      lo_row[static_cast<size_t>(r)] = el;
+      hi_row[static_cast<size_t>(r)] = eh;
+      add_slack(el, 1.0);
+      add_slack(eh, -1.0);
+    }
+  }
+  for (int q = 1; q <= n_; ++q) {
+    for (int k = col_start_[static_cast<size_t>(q)]; k < col_start_[static_cast<size_t>(q) + 1];
+         ++k) {
+      const size_t r = static_cast<size_t>(row_index_[static_cast<size_t>(k)]);
+      if (lo_row[r] == 0) continue;
+      ia.push_back(lo_row[r]);
+      ja.push_back(q);
+      ar.push_back(value_[static_cast<size_t>(k)]);
+      if (hi_row[r] != lo_row[r]) {
+        ia.push_back(hi_row[r]);
+        ja.push_back(q);
+        ar.push_back(value_[static_cast<size_t>(k)]);
+      }
+    }
+    if (BL(q) > BU(q)) {
+      const int el = add_row(GLP_LO, BL(q), 0.0);
+      const int eh = add_row(GLP_UP, 0.0, BU(q));
+      for (int e : {el, eh}) {
+        ia.push_back(e);
+        ja.push_back(q);
+        ar.push_back(1.0);
+      }
+      add_slack(el, 1.0);
+      add_slack(eh, -1.0);
+    }
+  }
+
+  quiet_glpk();
+  glp_prob* e = glp_create_prob();
+  glp_set_obj_dir(e, GLP_MIN);
+  if (!rows.empty()) glp_add_rows(e, static_cast<int>(rows.size()));
+  glp_add_cols(e, ncols);
+  for (size_t k = 0; k < rows.size(); ++k)
+    glp_set_row_bnds(e, static_cast<int>(k) + 1, rows[k].kind, rows[k].lo, rows[k].hi);
+  for (int q = 1; q <= n_; ++q) {
+    if (BL(q) > BU(q))
+      glp_set_col_bnds(e, q, GLP_FR, 0.0, 0.0);
+    else
+      glp_set_col_bnds(e, q, bound_kind(BL(q), BU(q)), finite_or_zero(BL(q)),
+                       finite_or_zero(BU(q)));
+  }
+  for (int s = n_ + 1; s <= ncols; ++s) {
+    glp_set_col_bnds(e, s, GLP_LO, 0.0, 0.0);
+    glp_set_obj_coef(e, s, 1.0);
+  }
+  glp_load_matrix(e, static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+  glp_scale_prob(e, GLP_SF_AUTO);
+  glp_adv_basis(e, 0);
+  glp_smcp parm;
+  init_parm(parm, GLP_PRIMAL, options_.iteration_limit);
+  const int rc = guarded_simplex(e, &parm);
+  if (rc == -1) {
+    lost_problem();  // frees e too
+    return false;
+  }
+  stats_.iterations += glp_get_it_cnt(e);
+  const bool ok = rc == 0 && glp_get_status(e) == GLP_OPT;
+  if (ok) {
+    for (int q = 1; q <= n_; ++q) x(q) = glp_get_col_prim(e, q);
+    activities(x, act);
+  }
+  glp_delete_prob(e);
+  return ok;
+}
+
+}  // namespace kavir

@@ -1,0 +1,73 @@
+// The LP solver on GLPK's simplex method.
+//
+// One GLPK problem object lives as long as the adapter. load() puts the
+// matrix in once per pass (keeping the basis of the previous pass when the
+// size is the same); every solve() sets the bounds and runs the dual simplex
+// from the basis the previous solve ended with, since only bounds change
+// between the solves of a pass and the old basis stays dual feasible.
+//
+// An optimal answer is checked against the bounds before it counts (see
+// lp_check.h); one that fails, and any numerical breakdown, is solved again
+// from scratch with the primal simplex on the scaled problem, and counts as a
+// failure if it still does not hold. GLPK writes nothing to the terminal, and
+// an internal GLPK error ends in a failed solve instead of an abort.
+#pragma once
+
+#include <vector>
+
+#include "optimize/lp_solver.h"
+
+struct glp_prob;
+
+namespace kavir {
+
+struct GlpkOptions {
+  // Scale the problem (GLPK's automatic scaling) for the warm-started dual
+  // simplex. Off by default: measured on generated jobs, see glpk_solver.cpp.
+  bool scale = false;
+  int iteration_limit = 100000;
+};
+
+struct GlpkStats {
+  long solves = 0;
+  long iterations = 0;  // simplex iterations over all solves
+  long rescues = 0;     // solves repeated from scratch
+  long infeasible = 0;
+  long failures = 0;
+  long elastic = 0;  // least-infeasible solves
+};
+
+class GlpkSolver : public LpSolver {
+ public:
+  explicit GlpkSolver(GlpkOptions options = {});
+  ~GlpkSolver() override;
+  GlpkSolver(const GlpkSolver&) = delete;
+  GlpkSolver& operator=(const GlpkSolver&) = delete;
+
+  void load(int n, int nclin, const LpMatrix& A, const ColVec& c) override;
+  LpOutcome solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
+  bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
+
+  const GlpkStats& stats() const { return stats_; }
+
+ private:
+  enum class Run { kOptimal, kInfeasible, kOther };
+  Run run_simplex(bool from_scratch);
+  bool set_bounds(const BoundVec& BL, const BoundVec& BU);
+  void take_solution(ColVec& x, RowVec& act) const;
+  void activities(const ColVec& x, RowVec& act) const;
+  void lost_problem();
+
+  GlpkOptions options_;
+  GlpkStats stats_;
+  glp_prob* lp_ = nullptr;
+  int n_ = 0, nclin_ = 0;
+  bool usable_ = false;
+  // The matrix by columns, nonzeros only: 1-based GLPK index arrays (entry 0
+  // unused) and per-column starts into them.
+  std::vector<int> col_start_, row_index_;
+  std::vector<double> value_;
+  mutable RowVec rowscale_;  // sum of |A(r,q) x(q)| of the last solution
+};
+
+}  // namespace kavir

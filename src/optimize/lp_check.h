@@ -1,0 +1,24 @@
+// Whether a solution meets the bounds of the LP to a small relative
+// tolerance: the acceptance test of every solve, whatever the solver says.
+#pragma once
+
+#include "optimize/lp_data.h"
+
+namespace kavir {
+
+// Relative tolerance of the check: a value may pass a bound by this fraction
+// of the size of the quantity (the larger of its finite bounds and, for a
+// row, the sum of the magnitudes of its terms).
+constexpr double kBoundTolerance = 1e-6;
+
+// True when lo - tol <= v <= hi + tol with tol = kBoundTolerance x
+// max(|lo|, |hi|, scale) (infinite bounds count as absent, and as 0 in the
+// size). False for a NaN.
+bool within_band(double v, double lo, double hi, double scale);
+
+// x(1..n) against BL/BU(1..n) and act(1..nclin) against BL/BU(n+1..n+nclin);
+// rowscale(r) is the sum of |A(r,q) x(q)|.
+bool solution_within_bounds(int n, int nclin, const BoundVec& BL, const BoundVec& BU,
+                            const ColVec& x, const RowVec& act, const RowVec& rowscale);
+
+}  // namespace kavir

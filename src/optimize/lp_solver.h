@@ -1,0 +1,38 @@
+// The linear-program solver as the LP pass sees it: the matrix and the cost
+// vector once per pass, then solves for changing bounds, each starting from
+// where the previous one ended. The GLPK adapter is the real one; tests put a
+// scripted solver behind the same interface.
+#pragma once
+
+#include "optimize/lp_data.h"
+
+namespace kavir {
+
+enum class LpOutcome {
+  kOptimal,     // x and the row activities hold an optimal solution within the bounds
+  kInfeasible,  // no point meets all bounds
+  kFailure,     // unbounded, iteration limit, unusable input, numerical breakdown
+};
+
+class LpSolver {
+ public:
+  virtual ~LpSolver() = default;
+
+  // Takes rows 1..nclin of columns 1..n of A and the cost vector c(1..n) for
+  // the solves that follow. Input the solver cannot use (a NaN or an
+  // infinite coefficient) makes every following solve fail.
+  virtual void load(int n, int nclin, const LpMatrix& A, const ColVec& c) = 0;
+
+  // Minimises c'x subject to BL(q) <= x(q) <= BU(q), q = 1..n, and
+  // BL(n+r) <= (A x)(r) <= BU(n+r), r = 1..nclin; an infinite bound is no
+  // bound. On kOptimal, x(1..n) is the solution and act(1..nclin) = A x.
+  virtual LpOutcome solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) = 0;
+
+  // The point that minimises the sum of infeasibilities for the same bounds:
+  // every row's (and, when they contradict each other, every variable's)
+  // bounds relaxed by non-negative slacks whose sum is minimised. False when
+  // even that fails.
+  virtual bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) = 0;
+};
+
+}  // namespace kavir
