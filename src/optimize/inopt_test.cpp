@@ -1,0 +1,245 @@
+// The bisection of one pass and the stage's handling of passes, with a
+// scripted solver in place of GLPK.
+#include "optimize/inopt.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "optimize/outopt.h"
+#include "run/platform_memory.h"
+
+namespace kavir {
+namespace {
+
+constexpr LpOutcome F = LpOutcome::kOptimal;
+constexpr LpOutcome I = LpOutcome::kInfeasible;
+constexpr LpOutcome X = LpOutcome::kFailure;
+
+// Answers the solves from a script (optimal beyond its end) and records the
+// eps of each solve, read back from the band of global row 2 (target 0:
+// band [-eps, eps]). Solve k (from 0) returns x(q) = 100 k + q.
+struct ScriptedSolver : LpSolver {
+  std::vector<LpOutcome> script;
+  std::vector<double> eps;
+  int loads = 0, least_calls = 0;
+  bool least_ok = true;
+  int n = 0;
+  void load(int n_, int, const LpMatrix&, const ColVec&) override {
+    n = n_;
+    ++loads;
+  }
+  LpOutcome solve(const BoundVec&, const BoundVec& BU, ColVec& x, RowVec& act) override {
+    const size_t k = eps.size();
+    eps.push_back(BU(n + 2));
+    for (int q = 1; q <= n; ++q) x(q) = 100.0 * static_cast<double>(k) + q;
+    for (int r = 1; r <= 10; ++r) act(r) = 1000.0 * static_cast<double>(k) + r;
+    return k < script.size() ? script[k] : F;
+  }
+  bool least_infeasible(const BoundVec&, const BoundVec&, ColVec& x, RowVec& act) override {
+    ++least_calls;
+    for (int q = 1; q <= n; ++q) x(q) = -q;
+    for (int r = 1; r <= 10; ++r) act(r) = -r;
+    return least_ok;
+  }
+};
+
+// One body, KIND 0, EPS0 1: the smallest problem INOPT builds.
+struct Pass {
+  std::unique_ptr<LpMatrix> A = std::make_unique<LpMatrix>();
+  TargetVec T;
+  BodyVec X, Y, Z, DX, DY, DZ;
+  EigMat E;
+  ColVec prop, weight;
+  TargetVec ach;
+  BoundVec BL, BU;
+  CommonArea C;
+  MemoryConsole console;
+  ScriptedSolver solver;
+  double EPS = -1, PROGRESS = 0, DSTEP = 0.1;
+  int STATUS = -99, NSTEP = 4;
+  Pass() {
+    T(1) = 1;
+    T(5) = T(6) = T(7) = 1;
+    C.FORMINV = 2;
+    for (int q = 1; q <= 4; ++q) weight(q) = 1;
+  }
+  void run(double eps0 = 1.0) {
+    INOPT(*A, T, X, Y, Z, E, prop, DX, DY, DZ, EPS, eps0, PROGRESS, DSTEP, ach, BL, BU, 1.0, weight,
+          1, 0, NSTEP, 0, 0, STATUS, C, solver, console);
+  }
+};
+
+TEST(Inopt, BisectionSequenceWithAndWithoutSample) {
+  struct Case {
+    double sample;
+    std::vector<LpOutcome> script;
+    std::vector<double> eps;
+    double result_eps;
+    int stored_solve;  // solve whose x ends in PASSPROP
+  };
+  const Case cases[] = {
+      // Feasible everywhere: plain halving.
+      {0.0, {}, {1, 0.5, 0.25, 0.125, 0.0625}, 0.0625, 4},
+      // Last solve infeasible: EPS below the eps of the stored solution.
+      {0.0, {F, F, I, F, I}, {1, 0.5, 0.25, 0.375, 0.3125}, 0.3125, 3},
+      // A later failure counts as infeasible.
+      {0.0, {F, X, F, X, F}, {1, 0.5, 0.75, 0.625, 0.6875}, 0.6875, 4},
+      // SAMPLE pulls the new eps towards the feasible end.
+      {0.5, {F, F, I, F, F}, {1, 0.75, 0.5625, 0.703125, 0.66796875}, 0.66796875, 4},
+  };
+  for (const Case& c : cases) {
+    Pass p;
+    p.C.SAMPLE = c.sample;
+    p.solver.script = c.script;
+    p.run();
+    EXPECT_EQ(p.STATUS, 0);
+    EXPECT_EQ(p.solver.loads, 1);
+    ASSERT_EQ(p.solver.eps.size(), c.eps.size());
+    for (size_t k = 0; k < c.eps.size(); ++k) EXPECT_DOUBLE_EQ(p.solver.eps[k], c.eps[k]) << k;
+    EXPECT_DOUBLE_EQ(p.EPS, c.result_eps);
+    EXPECT_EQ(p.prop(1), 100.0 * c.stored_solve + 1);
+    EXPECT_EQ(p.ach(5), 1000.0 * c.stored_solve + 5);  // global row activities
+    EXPECT_EQ(p.solver.least_calls, 0);
+    EXPECT_EQ(p.C.RETCODE, 0);
+  }
+}
+
+TEST(Inopt, ProgressIsRefreshedAfterEverySolveAndCappedAtOne) {
+  Pass p;
+  p.DSTEP = 0.3;
+  p.NSTEP = 5;
+  p.solver.script = {F, I, F, F, X, F};
+  p.run();
+  const std::vector<double> want = {0.3, 0.6, 0.9, 1.0, 1.0, 1.0};
+  ASSERT_EQ(p.console.progress_values.size(), want.size());
+  for (size_t k = 0; k < want.size(); ++k)
+    EXPECT_DOUBLE_EQ(p.console.progress_values[k], want[k]) << k;
+  EXPECT_EQ(p.PROGRESS, 1.0);
+}
+
+TEST(Inopt, InfeasibleFirstSolveGivesTheLeastInfeasiblePointForReview) {
+  Pass p;
+  p.solver.script = {I};
+  p.run(0.5);
+  EXPECT_EQ(p.STATUS, 0);
+  EXPECT_EQ(p.C.RETCODE, 5);
+  EXPECT_EQ(p.EPS, 0.5);
+  EXPECT_EQ(p.solver.eps.size(), 1u);
+  EXPECT_EQ(p.solver.least_calls, 1);
+  EXPECT_EQ(p.prop(3), -3);
+  EXPECT_EQ(p.ach(2), -2);
+  EXPECT_EQ(p.console.progress_values.size(), 1u);
+
+  // Even the least infeasible point cannot be found: the first solve failed.
+  Pass q;
+  q.solver.script = {I};
+  q.solver.least_ok = false;
+  q.prop(1) = 7;
+  q.run();
+  EXPECT_EQ(q.STATUS, 10);
+  EXPECT_EQ(q.prop(1), 7);
+}
+
+TEST(Inopt, FailingFirstSolveEndsThePassWithoutAResult) {
+  Pass p;
+  p.solver.script = {X};
+  p.prop(1) = 7;
+  p.ach(1) = 8;
+  p.run();
+  EXPECT_EQ(p.STATUS, 10);
+  EXPECT_EQ(p.solver.eps.size(), 1u);
+  EXPECT_EQ(p.prop(1), 7);
+  EXPECT_EQ(p.ach(1), 8);
+  EXPECT_EQ(p.C.RETCODE, 0);
+}
+
+TEST(Inopt, UnderReviewALaterPassStopsAfterItsFirstAcceptedSolve) {
+  Pass p;
+  p.C.RETCODE = 5;
+  p.run();
+  EXPECT_EQ(p.solver.eps.size(), 1u);
+  EXPECT_TRUE(p.console.progress_values.empty());
+  EXPECT_EQ(p.prop(1), 1);
+}
+
+// --- The stage ---------------------------------------------------------------
+
+struct Stage {
+  std::unique_ptr<ModelStore> S = std::make_unique<ModelStore>();
+  CommonArea C;
+  ScriptedSolver solver;
+  MemoryConsole console;
+  Stage() {
+    S->NMASS = 1;
+    S->KIND = 0;
+    S->NSTEP = 1;
+    S->EPS0 = 1;
+    S->MINMASS = 1;
+    S->DSTEP = 0.1;
+    S->TARGET(1) = 1;
+    S->TARGET(5) = S->TARGET(6) = S->TARGET(7) = 1;
+    C.FORMINV = 2;
+  }
+  void run() { OUTOPT(*S, C, solver, console); }
+};
+
+TEST(Outopt, AFailingFirstPassIsReported) {
+  Stage empty;
+  empty.S->NMASS = 0;
+  empty.run();
+  EXPECT_EQ(empty.S->STATUS, -10);
+  EXPECT_TRUE(empty.solver.eps.empty());
+
+  Stage failing;
+  failing.solver.script = {X};
+  failing.run();
+  EXPECT_EQ(failing.S->STATUS, 10);
+}
+
+TEST(Outopt, AFailingLaterPassKeepsTheBestPass) {
+  Stage st;
+  st.S->NVAR = 3;
+  // Pass 0: eps 1, 0.5 (stored, solve 1). Pass 1: first solve fails.
+  st.solver.script = {F, F, X};
+  st.run();
+  EXPECT_EQ(st.S->STATUS, 0);
+  EXPECT_EQ(st.S->EPSEND, 0.5);
+  EXPECT_EQ(st.S->BODYPROP(1), 101);
+  EXPECT_EQ(st.solver.eps.size(), 3u);
+}
+
+TEST(Outopt, PassesRunUntilNvarAndTheLaterOfEqualPassesWins) {
+  Stage st;
+  st.S->NVAR = 2;
+  st.S->CAUSE = -3;
+  st.run();
+  EXPECT_EQ(st.S->STATUS, 0);
+  EXPECT_EQ(st.solver.loads, 3);
+  EXPECT_EQ(st.solver.eps.size(), 6u);
+  EXPECT_EQ(st.S->EPSEND, 0.5);
+  EXPECT_EQ(st.S->BODYPROP(1), 501);  // solve 5, the last pass
+  EXPECT_NE(st.S->CAUSE, -3);         // set by the variation steps
+
+  Stage one;
+  one.S->CAUSE = -3;
+  one.run();
+  EXPECT_EQ(one.solver.loads, 1);
+  EXPECT_EQ(one.S->CAUSE, -3);  // NVAR 0: no variation step
+}
+
+TEST(Outopt, AnInfeasibleStartEndsTheStage) {
+  Stage st;
+  st.S->NVAR = 4;
+  st.solver.script = {I};
+  st.run();
+  EXPECT_EQ(st.S->STATUS, 0);
+  EXPECT_EQ(st.C.RETCODE, 5);
+  EXPECT_EQ(st.S->EPSEND, 1.0);
+  EXPECT_EQ(st.solver.loads, 1);
+  EXPECT_EQ(st.S->BODYPROP(2), -2);
+}
+
+}  // namespace
+}  // namespace kavir

@@ -1,0 +1,67 @@
+#include "job_store.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace kavir {
+
+void fill_store(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
+  const jobgen::RunParams& p = t.params;
+  S.NMASS = p.nmass;
+  S.NEIG = p.neig;
+  S.KIND = p.kind;
+  S.NVAR = p.nvar;
+  S.NSTEP = p.nstep;
+  S.EPS0 = p.eps0;
+  S.MINMASS = p.minmass;
+  C.NORM = p.norm;
+  C.FECODE = p.fecode;
+  C.MBSCODE = p.mbscode;
+  C.OBJFUN = p.objfun;
+  C.MODPAR = p.modpar;
+  C.SAMPLE = p.sample;
+  C.FORMINV = p.forminv;
+  C.STIFFINV = p.stiffinv;
+  for (int k = 1; k <= kMaxTargets; ++k) S.TARGET(k) = t.target[static_cast<size_t>(k - 1)];
+  const jobgen::FitInput in = jobgen::fit_input(t);
+  for (int i = 1; i <= static_cast<int>(in.nodex.size()) && i <= kMaxBodies; ++i) {
+    S.NODEX(i) = in.nodex[static_cast<size_t>(i - 1)];
+    S.NODEY(i) = in.nodey[static_cast<size_t>(i - 1)];
+    S.NODEZ(i) = in.nodez[static_cast<size_t>(i - 1)];
+    S.NODENO(i) = t.nodeno[static_cast<size_t>(i - 1)];
+  }
+  for (size_t k = 0; k < t.eigvec.size() && k < kMaxEig; ++k)
+    for (size_t j = 0; j < t.eigvec[k].size() && j < kMaxDof; ++j)
+      S.EIGVEC(static_cast<int>(k) + 1, static_cast<int>(j) + 1) = t.eigvec[k][j];
+  for (size_t j = 0; j < t.kdiag.size() && j < kMaxDof; ++j)
+    C.KDIAG(static_cast<int>(j) + 1) = t.kdiag[j];
+  for (size_t k = 0; k < t.omega2.size() && k < kMaxEig; ++k)
+    C.OMEGA2(static_cast<int>(k) + 1) = t.omega2[k];
+  C.FREQLO = t.freqlo;
+  C.FREQHI = t.freqhi;
+  S.REFX = t.ref[0];
+  S.REFY = t.ref[1];
+  S.REFZ = t.ref[2];
+  S.PROGRESS = 0.0;
+  S.DSTEP = 1.0 / (S.NSTEP + 1);
+  if (S.NVAR >= 1 && std::abs(S.KIND) != 1) S.DSTEP /= (S.NVAR + 1);
+}
+
+std::unique_ptr<StoredJob> make_job(const jobgen::JobSpec& spec, std::string* error) {
+  namespace fs = std::filesystem;
+  static int serial = 0;
+  const fs::path dir = fs::temp_directory_path() /
+                       ("kavir_opt_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
+  fs::remove_all(dir);
+  if (!jobgen::generate_job(spec, dir.string(), error)) return nullptr;
+  auto job = std::make_unique<StoredJob>();
+  const bool ok = jobgen::read_truth((dir / (spec.name + ".truth")).string(), job->truth, error);
+  fs::remove_all(dir);
+  if (!ok) return nullptr;
+  fill_store(job->truth, job->S, job->C);
+  return job;
+}
+
+}  // namespace kavir

@@ -1,0 +1,28 @@
+// Generated test jobs put straight into the model data, as the input stage
+// leaves them: run parameters, targets, node coordinates relative to the
+// reference point, eigenvectors, stiffness diagonal and frequency limits.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "job_truth.h"
+#include "jobgen.h"
+#include "run/model_data.h"
+
+namespace kavir {
+
+struct StoredJob {
+  ModelStore S;
+  CommonArea C;
+  jobgen::JobTruth truth;
+};
+
+// Fills S and C from a truth file's values. DSTEP as the run driver sets it.
+void fill_store(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C);
+
+// Generates the job into a fresh folder under the test's temporary root and
+// loads it. Null (with a reason) when the generator fails.
+std::unique_ptr<StoredJob> make_job(const jobgen::JobSpec& spec, std::string* error);
+
+}  // namespace kavir

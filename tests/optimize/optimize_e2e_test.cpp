@@ -1,0 +1,156 @@
+// The optimization stage on generated jobs with GLPK: the fit lies in its
+// bands, reaches the bisection's resolution when the true lumped model fits,
+// and handles an infeasible start and variation passes.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "job_store.h"
+#include "optimize/glpk_solver.h"
+#include "optimize/lp_check.h"
+#include "optimize/lp_rows.h"
+#include "optimize/outopt.h"
+#include "run/platform_memory.h"
+
+namespace kavir {
+namespace {
+
+struct Case {
+  int n, neig, kind, nvar, nstep;
+  unsigned seed;
+  double sample = 0.0;
+};
+
+std::unique_ptr<StoredJob> job_for(const Case& c, double minmass = 1.0) {
+  jobgen::JobSpec spec;
+  spec.name = "opt";
+  spec.nmass = c.n;
+  spec.neig = c.neig;
+  spec.kind = c.kind;
+  spec.nvar = c.nvar;
+  spec.nstep = c.nstep;
+  spec.seed = c.seed;
+  spec.sample = c.sample;
+  spec.minmass = minmass;
+  std::string error;
+  auto job = make_job(spec, &error);
+  EXPECT_TRUE(job) << error;
+  return job;
+}
+
+// Every variable and every row of the final model (matrix at the stored
+// offsets) within its bounds at EPSEND, and ACHIEVED equal to the rows.
+void expect_fit_in_bands(const StoredJob& job) {
+  const ModelStore& S = job.S;
+  const CommonArea& C = job.C;
+  auto A = std::make_unique<LpMatrix>();
+  int status = 0;
+  KOMA(*A, S.EIGVEC, S.NODEX, S.NODEY, S.NODEZ, BodyVec{}, BodyVec{}, BodyVec{}, S.NMASS, S.NEIG,
+       S.KIND, 0, status, C);
+  ASSERT_EQ(status, 0);
+  // Positions at node + stored offset: rebuild with the offsets (pass 1
+  // adds the offset terms; with zero offsets it equals pass 0).
+  BodyVec ox = S.OFFX, oy = S.OFFY, oz = S.OFFZ;
+  KOMA(*A, S.EIGVEC, S.NODEX, S.NODEY, S.NODEZ, ox, oy, oz, S.NMASS, S.NEIG, S.KIND, 1, status, C);
+  BoundVec BL, BU;
+  int nclin = 0;
+  LIMITS(BL, BU, S.TARGET, S.EPSEND, S.MINMASS, S.NMASS, nclin, S.NEIG, S.KIND, C);
+  const int N = 4 * S.NMASS;
+  for (int q = 1; q <= N; ++q)
+    EXPECT_TRUE(within_band(S.BODYPROP(q), BL(q), BU(q), 0.0))
+        << "variable " << q << " = " << S.BODYPROP(q) << " not in [" << BL(q) << ", " << BU(q)
+        << "]";
+  for (int r = 1; r <= nclin; ++r) {
+    double act = 0.0, scale = 0.0;
+    for (int q = 1; q <= N; ++q) {
+      act += (*A)(r, q) * S.BODYPROP(q);
+      scale += std::abs((*A)(r, q) * S.BODYPROP(q));
+    }
+    EXPECT_TRUE(within_band(act, BL(N + r), BU(N + r), scale))
+        << "row " << r << " = " << act << " not in [" << BL(N + r) << ", " << BU(N + r) << "]";
+    if (r <= global_rows(S.KIND)) {
+      EXPECT_NEAR(S.ACHIEVED(r), act, 1e-9 * (scale + 1));
+    }
+  }
+  for (int j = 1; S.KIND != 0 && j <= S.NEIG; ++j) {
+    const int r = modal_row(S.KIND, S.NMASS, j);
+    EXPECT_TRUE(within_band(S.ACHIEVED(10 + j), BL(N + r), BU(N + r), 0.0)) << "modal " << j;
+  }
+}
+
+class FitOnGeneratedJobs : public ::testing::TestWithParam<Case> {};
+
+TEST_P(FitOnGeneratedJobs, LiesInItsBandsAndReachesTheBisectionResolution) {
+  const Case c = GetParam();
+  auto job = job_for(c);
+  ASSERT_TRUE(job);
+  MemoryConsole console;
+  GlpkSolver solver;
+  job->S.CAUSE = 0;
+  OUTOPT(job->S, job->C, solver, console);
+  ASSERT_EQ(job->S.STATUS, 0);
+  EXPECT_EQ(job->C.RETCODE, 0);
+  EXPECT_EQ(solver.stats().failures, 0);
+  expect_fit_in_bands(*job);
+  if (job->truth.feasible && c.sample == 0.0) {
+    EXPECT_LE(job->S.EPSEND, job->S.EPS0 / std::pow(2.0, c.nstep) * (1 + 1e-12))
+        << "true model needs eps " << job->truth.eps_needed;
+  }
+  ASSERT_FALSE(console.progress_values.empty());
+  EXPECT_LE(console.progress_values.back(), 1.0);
+  if (c.nvar == 0) {
+    EXPECT_EQ(static_cast<int>(console.progress_values.size()), c.nstep + 1);
+    EXPECT_EQ(job->S.CAUSE, 0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndKinds, FitOnGeneratedJobs,
+                         ::testing::Values(Case{1, 1, 2, 0, 10, 3}, Case{4, 0, 0, 0, 10, 5},
+                                           Case{12, 4, 1, 0, 10, 7}, Case{12, 4, -1, 2, 10, 8},
+                                           Case{12, 4, 2, 3, 10, 9}, Case{20, 6, -2, 0, 12, 10},
+                                           Case{30, 8, 2, 0, 10, 11, 0.3},
+                                           Case{50, 10, 2, 0, 10, 12}, Case{50, 10, 0, 4, 10, 13},
+                                           Case{50, 10, -2, 2, 16, 14}, Case{8, 0, 1, 2, 10, 15}));
+
+TEST(FitOnGeneratedJobs, InfeasibleStartIsTheLeastInfeasiblePointMarkedForReview) {
+  // 12 bodies of at least 11 % of the total mass: 132 % > 100 (1 + 0.25 EPS0).
+  for (int kind : {0, 2, -2}) {
+    auto job = job_for(Case{12, 3, kind, 2, 10, 21}, 11.0);
+    ASSERT_TRUE(job);
+    MemoryConsole console;
+    GlpkSolver solver;
+    OUTOPT(job->S, job->C, solver, console);
+    EXPECT_EQ(job->S.STATUS, 0) << kind;
+    EXPECT_EQ(job->C.RETCODE, 5) << kind;
+    EXPECT_EQ(job->S.EPSEND, job->S.EPS0) << kind;
+    EXPECT_EQ(console.progress_values.size(), 1u) << kind;
+    // The least infeasible point keeps the variable bounds: every mass at
+    // its lower bound, the total mass as close to the target as they allow.
+    const double mlo = 0.11 * job->S.TARGET(1);
+    for (int i = 1; i <= job->S.NMASS; ++i)
+      EXPECT_NEAR(job->S.BODYPROP(4 * i - 3), mlo, 1e-9 * mlo) << kind;
+    EXPECT_NEAR(job->S.ACHIEVED(1), 12 * mlo, 1e-6 * mlo) << kind;
+  }
+}
+
+TEST(FitOnGeneratedJobs, VariationPassesNeverEndWorseThanOnePass) {
+  for (const Case& c : {Case{12, 4, 2, 0, 10, 31}, Case{20, 5, -2, 0, 10, 32},
+                        Case{10, 0, 0, 0, 10, 33}, Case{15, 4, 1, 0, 10, 34}}) {
+    auto one = job_for(c);
+    auto many = job_for(c);
+    ASSERT_TRUE(one && many);
+    many->S.NVAR = 6;
+    MemoryConsole console;
+    GlpkSolver s1, s2;
+    OUTOPT(one->S, one->C, s1, console);
+    OUTOPT(many->S, many->C, s2, console);
+    ASSERT_EQ(one->S.STATUS, 0);
+    ASSERT_EQ(many->S.STATUS, 0);
+    EXPECT_LE(many->S.EPSEND, one->S.EPSEND) << c.n << " kind " << c.kind;
+    expect_fit_in_bands(*many);
+  }
+}
+
+}  // namespace
+}  // namespace kavir
