@@ -22,6 +22,10 @@ struct Harness {
   }
 };
 
+// A control file without a control record: the input stage ends the run with
+// return code 1, whatever the later stages do.
+const char* const kControlWithoutRecord = "Title line only\n";
+
 const char* kLineFor(int rc) {
   static std::string s;
   char buf[64];
@@ -75,13 +79,13 @@ TEST(RunDriver, UnusableJobNames) {
 TEST(RunDriver, PromptedJobListsOnTheScreen) {
   Harness h;
   h.console.input = {" be am  "};
-  h.disk.files["beam.fms"] = "";
-  EXPECT_EQ(h.go(), 0);
+  h.disk.files["beam.fms"] = kControlWithoutRecord;
+  EXPECT_EQ(h.go(), 1);
   std::vector<std::string> expected = {" k a v i r  1.1 :  Eingabedateiname : ", "",
-                                       kLineFor(0)};
+                                       kLineFor(1)};
   EXPECT_EQ(h.console.screen, expected);
   EXPECT_EQ(h.disk.files.count("beam.lst"), 0u);
-  EXPECT_EQ(h.disk.files["beam.err"], " 0\n");
+  EXPECT_EQ(h.disk.files["beam.err"], " 1\n");
   EXPECT_EQ(h.run.C.LISTUNIT, 6);
 }
 
@@ -96,10 +100,10 @@ TEST(RunDriver, TenArgumentsCountAsNone) {
   Harness h;
   h.args = std::vector<std::string>(10, "beam");
   h.console.input = {"other"};
-  h.disk.files["other.oma"] = "";
-  EXPECT_EQ(h.go(), 0);
+  h.disk.files["other.oma"] = kControlWithoutRecord;
+  EXPECT_EQ(h.go(), 1);
   EXPECT_EQ(h.console.screen.front(), " k a v i r  1.1 :  Eingabedateiname : ");
-  EXPECT_EQ(h.disk.files["other.err"], " 0\n");
+  EXPECT_EQ(h.disk.files["other.err"], " 1\n");
 }
 
 TEST(RunDriver, SecondRunReplacesTheReturnCodeFile) {
@@ -107,10 +111,10 @@ TEST(RunDriver, SecondRunReplacesTheReturnCodeFile) {
   h.args = {"beam"};
   EXPECT_EQ(h.go(), -1);
   EXPECT_EQ(h.disk.files["beam.err"], " -1\n");
-  h.disk.files["beam.fms"] = "";
-  EXPECT_EQ(h.go(), 0);
-  EXPECT_EQ(h.disk.files["beam.err"], " 0\n");
-  EXPECT_EQ(h.disk.files["beam.lst"], "\n ( Rueckkehrcode :      0  )\n");
+  h.disk.files["beam.fms"] = kControlWithoutRecord;
+  EXPECT_EQ(h.go(), 1);
+  EXPECT_EQ(h.disk.files["beam.err"], " 1\n");
+  EXPECT_EQ(h.disk.files["beam.lst"], "\n ( Rueckkehrcode :      1  )\n");
 }
 
 TEST(RunDriver, ListingFileThatCannotBeCreatedGoesToTheScreen) {
