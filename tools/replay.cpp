@@ -189,6 +189,11 @@ bool replay_job(const std::string& dir, const std::string& job, Replay& out, std
       out.retcode = std::max(p.nmass, p.neig);
       return true;
     }
+    // A negative count cannot be used: the program ends as without a record.
+    if (p.nmass < 0 || p.neig < 0) {
+      out.retcode = 1;
+      return true;
+    }
     if (p.fecode != 0) return true;
     const int names = reads_modes(p) ? 3 : 2;
     for (int i = 0; i < names; ++i) out.listing_file[i] = listing_file_name(control.next());

@@ -1,5 +1,6 @@
 #include "run_params.h"
 
+#include <cmath>
 #include <cstdlib>
 
 namespace jobgen {
@@ -20,8 +21,12 @@ RunParams reader_params(const ControlRecord& r) {
   p.eps0 = r.eps0 >= 0.001 ? r.eps0 : 1.0;
   p.minmass = (r.minmass > 0.0 && r.minmass < 100.0) ? r.minmass : 1.0;
   p.sample = (r.sample >= 0.0 && r.sample < 1.0) ? r.sample : 0.0;
-  p.forminv = (r.shape_v > 0.0 && r.shape_v <= 1.0) ? 1.0 / r.shape_v : 2.0;
-  p.stiffinv = (r.stiff_v > 0.0 && r.stiff_v <= 1.0) ? 1.0 / r.stiff_v : 100.0;
+  // A v whose reciprocal exceeds the range of a double gets the default too.
+  auto inverted = [](double v, double fallback) {
+    return v > 0.0 && v <= 1.0 && std::isfinite(1.0 / v) ? 1.0 / v : fallback;
+  };
+  p.forminv = inverted(r.shape_v, 2.0);
+  p.stiffinv = inverted(r.stiff_v, 100.0);
   return p;
 }
 
