@@ -9,13 +9,18 @@
 
 namespace kavir {
 
-// Scaling. Measured on generated jobs (50 bodies, 10 eigenvectors, KIND 2;
-// masses near 25, own moments down to 1e-2, stiffness coefficients near
-// 1e-3 .. 1e-1, global moment rows with coefficients near 1e2): the
-// warm-started dual simplex on the unscaled problem passes the bound check
-// on every solve and needs fewer iterations than on the scaled one, so
-// scaling is off by default (GlpkOptions::scale). A solve that fails the
-// check is repeated from scratch on the scaled problem.
+// Solver settings, measured on a generated job of 50 bodies, 10 eigenvectors,
+// KIND 2 (715 rows; masses near 25, own moments down to 1e-2, stiffness
+// coefficients 1e-3 .. 1e-1, global moment rows with coefficients near 1e2):
+//   scaling (GLPK's automatic scaling of rows and columns): one pass of 11
+//     solves 534 simplex iterations and 22 ms with it, 707 and 34 ms
+//     without; every solve passed the bound check either way. On.
+//   the basis of the previous pass as the start of the next: the whole
+//     stage (21 passes of 21 solves) needs 40 200 iterations with it and
+//     21 800 from a fresh basis, as the matrix of the next pass differs too
+//     much for the old basis to be a good start. Off.
+//   long-step ratio test in the dual simplex: no gain (830 iterations for
+//     the pass). Off.
 
 namespace {
 
@@ -70,12 +75,13 @@ bool usable_pair(double lo, double hi) {
          !(std::isinf(hi) && hi < 0);
 }
 
-void init_parm(glp_smcp& parm, int method, int iteration_limit) {
+void init_parm(glp_smcp& parm, int method, const GlpkOptions& options) {
   glp_init_smcp(&parm);
   parm.msg_lev = GLP_MSG_OFF;
   parm.meth = method;
   parm.presolve = GLP_OFF;
-  parm.it_lim = iteration_limit;
+  parm.it_lim = options.iteration_limit;
+  if (options.flip && method != GLP_PRIMAL) parm.r_test = GLP_RT_FLIP;
 }
 
 }  // namespace
@@ -123,10 +129,11 @@ void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
   col_start_.push_back(static_cast<int>(row_index_.size()));
 
   quiet_glpk();
-  // Same size as the previous pass: replace the coefficients and keep the
-  // basis statuses, so that the first solve of the pass starts from the
-  // last basis of the previous one.
-  const bool keep = lp_ != nullptr && n == n_ && nclin == nclin_;
+  // With keep_basis and the same size as the previous pass: replace the
+  // coefficients and keep the basis statuses, so that the first solve of the
+  // pass starts from the last basis of the previous one. Otherwise a new
+  // problem whose first solve starts from the standard basis.
+  const bool keep = options_.keep_basis && lp_ != nullptr && n == n_ && nclin == nclin_;
   if (lp_ == nullptr) lp_ = glp_create_prob();
   if (!keep) {
     glp_erase_prob(lp_);
@@ -185,7 +192,7 @@ bool GlpkSolver::set_bounds(const BoundVec& BL, const BoundVec& BU) {
 
 GlpkSolver::Run GlpkSolver::run_simplex(bool from_scratch) {
   glp_smcp parm;
-  init_parm(parm, from_scratch ? GLP_PRIMAL : GLP_DUALP, options_.iteration_limit);
+  init_parm(parm, from_scratch ? GLP_PRIMAL : GLP_DUALP, options_);
   if (from_scratch) {
     glp_scale_prob(lp_, GLP_SF_AUTO);
     glp_adv_basis(lp_, 0);
@@ -356,7 +363,7 @@ bool GlpkSolver::least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec
   glp_scale_prob(e, GLP_SF_AUTO);
   glp_adv_basis(e, 0);
   glp_smcp parm;
-  init_parm(parm, GLP_PRIMAL, options_.iteration_limit);
+  init_parm(parm, GLP_PRIMAL, options_);
   const int rc = guarded_simplex(e, &parm);
   if (rc == -1) {
     lost_problem();  // frees e too

@@ -1,8 +1,7 @@
 // The LP solver on GLPK's simplex method.
 //
 // One GLPK problem object lives as long as the adapter. load() puts the
-// matrix in once per pass (keeping the basis of the previous pass when the
-// size is the same); every solve() sets the bounds and runs the dual simplex
+// matrix in once per pass; every solve() sets the bounds and runs the dual simplex
 // from the basis the previous solve ended with, since only bounds change
 // between the solves of a pass and the old basis stays dual feasible.
 //
@@ -23,9 +22,14 @@ namespace kavir {
 
 struct GlpkOptions {
   // Scale the problem (GLPK's automatic scaling) for the warm-started dual
-  // simplex. Off by default: measured on generated jobs, see glpk_solver.cpp.
-  bool scale = false;
+  // simplex. On by default: measured on generated jobs, see glpk_solver.cpp.
+  bool scale = true;
   int iteration_limit = 100000;
+  // Long-step (bound-flipping) ratio test in the dual simplex.
+  bool flip = false;
+  // Keep the basis of the previous pass for the first solve of the next.
+  // Off by default: measured, a fresh start is faster (glpk_solver.cpp).
+  bool keep_basis = false;
 };
 
 struct GlpkStats {
