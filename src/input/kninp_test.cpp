@@ -50,7 +50,7 @@ struct Fixture {
       for (int c = 0; c < 6; ++c) K[r][c] = r == c ? 100.0 + r : 0.5 * (r + c + 1);
     control = {"Title line with words",
                record({1, 2, 2, 0, 10, 1, 0, 1, 0, 0}, {"1.0", "1.0", "0.0", "0.5", "0.01"}),
-               "C:\\ansys\\run\\job_m.out", "job_n", "sub\\job_e.lis"};
+               "C:\\fe\\run\\job_m.out", "job_n", "sub\\job_e.lis"};
     mass = {" TITLE:  TEST",
             x(14) + f(12, "0.00000E+00"),            // a zero mass is passed over
             "",                                      //

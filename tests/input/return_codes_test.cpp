@@ -58,7 +58,7 @@ TEST(ReturnCodes, EachFromARealFileSituation) {
       {"first name line blank", -2,
        [&](const fs::path& d) { edit_lines(control(d), [](auto& l) { l[2] = "   "; }); }},
       {"second name line ends with a backslash", -2,
-       [&](const fs::path& d) { edit_lines(control(d), [](auto& l) { l[3] = "D:\\ansys\\"; }); }},
+       [&](const fs::path& d) { edit_lines(control(d), [](auto& l) { l[3] = "D:\\fe\\"; }); }},
       {"third name line blank", -3,
        [&](const fs::path& d) { edit_lines(control(d), [](auto& l) { l[4] = ""; }); }},
       {"first listing missing", -4, [](const fs::path& d) { fs::remove(d / "rc_m.lis"); }},
