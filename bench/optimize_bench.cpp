@@ -73,7 +73,7 @@ const StoredJob& job50() {
 }
 
 // Args: NVAR, NSTEP, solver options (1 scaling, 2 long-step ratio test,
-// 4 a fresh basis for every pass).
+// 4 the basis of the previous pass kept, 8 textbook pricing).
 void BM_Stage(benchmark::State& state) {
   const StoredJob& base = job50();
   auto S = std::make_unique<ModelStore>();
@@ -94,7 +94,8 @@ void BM_Stage(benchmark::State& state) {
     GlpkOptions options;
     options.scale = (state.range(2) & 1) != 0;
     options.flip = (state.range(2) & 2) != 0;
-    options.keep_basis = (state.range(2) & 4) == 0;
+    options.keep_basis = (state.range(2) & 4) != 0;
+    options.textbook_pricing = (state.range(2) & 8) != 0;
     GlpkSolver glpk(options);
     TimedSolver timed(glpk);
     OUTOPT(*S, *C, timed, console);
@@ -119,8 +120,8 @@ void BM_Stage(benchmark::State& state) {
 
 BENCHMARK(BM_Stage)
     ->ArgNames({"NVAR", "NSTEP", "scale"})
-    ->ArgsProduct({{0}, {10}, {0, 1, 2, 3, 4, 5, 6, 7}})
-    ->ArgsProduct({{20}, {20}, {1, 3, 5, 7}})
+    ->ArgsProduct({{0}, {10}, {0, 1, 3, 9}})
+    ->ArgsProduct({{20}, {20}, {0, 1, 5, 9}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

@@ -21,6 +21,11 @@ namespace kavir {
 //     much for the old basis to be a good start. Off.
 //   long-step ratio test in the dual simplex: no gain (830 iterations for
 //     the pass). Off.
+//   textbook pricing instead of steepest edge: 1731 iterations and 45 ms
+//     for the pass. Off.
+// With these, one pass takes about 21 ms and the stage about 1.1 s, nearly
+// all of it inside GLPK (about 40 to 50 us per iteration at 715 rows); the
+// matrix, the bounds and the checks take under 0.2 ms per pass.
 
 namespace {
 
@@ -82,6 +87,7 @@ void init_parm(glp_smcp& parm, int method, const GlpkOptions& options) {
   parm.presolve = GLP_OFF;
   parm.it_lim = options.iteration_limit;
   if (options.flip && method != GLP_PRIMAL) parm.r_test = GLP_RT_FLIP;
+  if (options.textbook_pricing) parm.pricing = GLP_PT_STD;
 }
 
 }  // namespace

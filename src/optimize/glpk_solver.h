@@ -27,6 +27,8 @@ struct GlpkOptions {
   int iteration_limit = 100000;
   // Long-step (bound-flipping) ratio test in the dual simplex.
   bool flip = false;
+  // Textbook pricing instead of steepest edge.
+  bool textbook_pricing = false;
   // Keep the basis of the previous pass for the first solve of the next.
   // Off by default: measured, a fresh start is faster (glpk_solver.cpp).
   bool keep_basis = false;
