@@ -21,11 +21,13 @@ namespace {
 // False in that case.
 bool computed_modal_masses(ModelStore& S, CommonArea& C, Io& io, const Text120& listing3) {
   const int n = 6 * S.NMASS;
+  // With FECODE not 0 no eigenvalue listing was read and every eigenvalue is 0.
+  const std::string source = listing3.blank() ? std::string("the job (no FE listing read)")
+                                              : std::string(listing3.trimmed());
   for (int k = 1; k <= S.NEIG; ++k) {
     if (!(C.OMEGA2(k) > 0.0)) {
-      io.platform.console.message("eigenvector " + std::to_string(k) + " of " +
-                                  std::string(listing3.trimmed()) + " has the eigenvalue " +
-                                  free_real(C.OMEGA2(k)) +
+      io.platform.console.message("eigenvector " + std::to_string(k) + " of " + source +
+                                  " has the eigenvalue " + free_real(C.OMEGA2(k)) +
                                   ", not above 0: its modal mass cannot be formed");
       S.STATUS = 1;
       S.IOUNIT = kUnitList3;
@@ -45,8 +47,7 @@ bool computed_modal_masses(ModelStore& S, CommonArea& C, Io& io, const Text120& 
     // quadratic form; such a modal mass is refused like a zero eigenvalue.
     if (!std::isfinite(S.TARGET(10 + k))) {
       io.platform.console.message("the modal mass of eigenvector " + std::to_string(k) + " of " +
-                                  std::string(listing3.trimmed()) +
-                                  " exceeds the range of a double");
+                                  source + " exceeds the range of a double");
       S.STATUS = 1;
       S.IOUNIT = kUnitList3;
       return false;
