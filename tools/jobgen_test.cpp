@@ -403,7 +403,7 @@ TEST(ErrorJobs, RecordCountsOverriddenGiveTheReturnCode) {
   struct Case {
     int record_n, record_neig, retcode;
   };
-  const Case cases[] = {{51, 3, 51}, {10, 11, 11}, {5, 3, 2}, {-1, 3, 1}, {4, -2, 1}};
+  const Case cases[] = {{51, 3, 51}, {10, 11, 11}, {5, 3, 2}, {-1, 3, 0}, {4, -2, 0}};
   for (const Case& c : cases) {
     JobSpec s;
     s.name = "err";

@@ -54,7 +54,8 @@ class Lines {
     }
     if (ambiguous >= 0)
       throw AmbiguousLine(name_ + " line " + std::to_string(at_) + ": field at column " +
-                          std::to_string(ambiguous) + " is neither a number nor text: \"" + l + "\"");
+                          std::to_string(ambiguous) + " is neither a number nor text: \"" + l +
+                          "\"");
     return true;
   }
   // Reads lines until one is readable.
@@ -106,7 +107,8 @@ void read_mass_listing(Lines& in, int n, Printed& g) {
 
 void read_node_listing(Lines& in, int n, Printed& g) {
   std::vector<double> v;
-  const std::vector<FieldSpec> f = {{3, 6, true}, {11, 12, false}, {23, 12, false}, {35, 12, false}};
+  const std::vector<FieldSpec> f = {
+      {3, 6, true}, {11, 12, false}, {23, 12, false}, {35, 12, false}};
   while (static_cast<int>(g.nodeno.size()) < n) {
     in.read_next(f, v);
     if (v[0] <= 0) continue;
@@ -178,7 +180,7 @@ bool replay_job(const std::string& dir, const std::string& job, Replay& out, std
     std::vector<double> v;
     control.read_next(record_fields(), v);
     ControlRecord& r = out.got.record;
-    int* ints[10] = {&r.nmass, &r.neig,    &r.kind,    &r.nvar,   &r.nstep,
+    int* ints[10] = {&r.nmass, &r.neig,   &r.kind,    &r.nvar,   &r.nstep,
                      &r.norm,  &r.fecode, &r.mbscode, &r.objfun, &r.modpar};
     for (int i = 0; i < 10; ++i) *ints[i] = static_cast<int>(v[i]);
     double* reals[5] = {&r.eps0, &r.minmass, &r.sample, &r.shape_v, &r.stiff_v};
@@ -189,27 +191,27 @@ bool replay_job(const std::string& dir, const std::string& job, Replay& out, std
       out.retcode = std::max(p.nmass, p.neig);
       return true;
     }
-    // A negative count cannot be used: the program ends as without a record.
-    if (p.nmass < 0 || p.neig < 0) {
-      out.retcode = 1;
-      return true;
-    }
+    // A negative count reads the listings as a count of 0 (the optimization
+    // refuses the run later).
+    RunParams counted = p;
+    counted.nmass = std::max(p.nmass, 0);
+    counted.neig = std::max(p.neig, 0);
     if (p.fecode != 0) return true;
-    const int names = reads_modes(p) ? 3 : 2;
+    const int names = reads_modes(counted) ? 3 : 2;
     for (int i = 0; i < names; ++i) out.listing_file[i] = listing_file_name(control.next());
 
     // All listings are opened before any is read.
     Lines mass(dir + "/" + out.listing_file[0], 2, -4);
     Lines nodes(dir + "/" + out.listing_file[1], 3, -9);
-    const int n = 6 * p.nmass;
+    const int n = 6 * counted.nmass;
     if (names == 3) {
       Lines modes(dir + "/" + out.listing_file[2], 4, -16);
       read_mass_listing(mass, n, out.got);
-      read_node_listing(nodes, p.nmass, out.got);
-      read_mode_listing(modes, p.neig, n, out.got);
+      read_node_listing(nodes, counted.nmass, out.got);
+      read_mode_listing(modes, counted.neig, n, out.got);
     } else {
       read_mass_listing(mass, n, out.got);
-      read_node_listing(nodes, p.nmass, out.got);
+      read_node_listing(nodes, counted.nmass, out.got);
     }
   } catch (const Ended& e) {
     out.retcode = e.retcode;

@@ -90,14 +90,14 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
     S.STATUS = S.NMASS > S.NEIG ? S.NMASS : S.NEIG;
     return;
   }
-  // A negative count is no count of bodies or eigenvectors: the record cannot
-  // be used, as if no control record could be read (STATUS 1, IOUNIT 1).
-  if (S.NMASS < 0 || S.NEIG < 0) {
-    io.platform.console.message("the control record of " + std::string(S.FILENAME.trimmed()) +
-                                " gives a negative count of bodies or eigenvectors");
-    S.STATUS = 1;
-    return;
-  }
+  // A negative count names no bodies or eigenvectors. The listings are then
+  // read as for a count of 0, so that no loop runs backwards and no index
+  // falls below 1; the count itself is kept, and the optimization refuses a
+  // run without bodies or with a negative count (return code -100) instead of
+  // reporting an empty model as a success.
+  const bool counts_usable = S.NMASS >= 0 && S.NEIG >= 0;
+  int nbodies = S.NMASS > 0 ? S.NMASS : 0;
+  int neig = S.NEIG > 0 ? S.NEIG : 0;
   // 6. Defaults for the parameters out of range.
   check_parameters(S, C);
   // 7. The FE result listings. Node positions in the FE model's frame and the
@@ -105,7 +105,7 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
   Vec<double, kMaxBodies> POSX, POSY, POSZ;
   Text120 NAME1, NAME2, NAME3;
   if (C.FECODE == 0) {
-    ANSINP(S.TARGET, POSX, POSY, POSZ, S.EIGVEC, S.REFX, S.REFY, S.REFZ, S.NODENO, S.NMASS, S.NEIG,
+    ANSINP(S.TARGET, POSX, POSY, POSZ, S.EIGVEC, S.REFX, S.REFY, S.REFZ, S.NODENO, nbodies, neig,
            S.KIND, S.STATUS, S.IOUNIT, S.DIRNAME, NAME1, NAME2, NAME3, C, io);
     if (S.STATUS != 0) return;
   }
@@ -131,7 +131,7 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
   // computed from the stiffness matrix.
   if (C.NORM == 0) {
     for (int k = 1; k <= S.NEIG; ++k) S.TARGET(10 + k) = 1.0;
-  } else if (S.NEIG * S.KIND != 0) {
+  } else if (S.NEIG * S.KIND != 0 && counts_usable) {
     if (!computed_modal_masses(S, C, io, NAME3)) return;
   }
   // 11. The generation-3 data file, created here and left open on unit 9 for

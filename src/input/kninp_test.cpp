@@ -332,7 +332,12 @@ TEST(Kninp, ControlFileShapes) {
       {"no control file", {}, -1, 1, "job.oma"},
       {"titles only", {{"job.fms", "TITLE\r\nMORE TEXT\r\n"}}, 1, 1, "job.fms"},
       {"empty file", {{"job.fms", ""}}, 1, 1, "job.fms"},
-      {"negative count", {{"job.fms", record({-1, 0, 0, 0, 0, 0, 1}, {}) + "\n"}}, 1, 1, "job.fms"},
+      // Kept for the optimization to refuse.
+      {"negative count",
+       {{"job.fms", record({-1, -2, 0, 0, 0, 0, 1, 5, 0, 1}, {"", "", "", "", ""}) + "\n"}},
+       0,
+       1,
+       "job.fms"},
   };
   for (const Case& c : cases) {
     StageRun r;

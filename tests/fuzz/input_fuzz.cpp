@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int rc = S.STATUS > 10 ? S.STATUS : S.STATUS * S.IOUNIT;
   if (!fuzz::known_return_code(rc)) std::abort();
   if (S.STATUS == 0) {
-    if (S.NMASS < 0 || S.NMASS > 50 || S.NEIG < 0 || S.NEIG > 10) std::abort();
+    if (S.NMASS > 50 || S.NEIG > 10) std::abort();
     check_finite(S.TARGET);
     check_finite(S.NODEX);
     check_finite(S.NODEY);
