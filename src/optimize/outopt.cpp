@@ -48,6 +48,10 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
       S.STATUS = W.PASSNO == 0 ? status : 0;
       return;
     }
+    if (W.PASSNO < 1001) {  // NVAR is at most 1000 after the control record
+      C.NPASS = W.PASSNO + 1;
+      C.PASSEPS(C.NPASS) = W.EPS;
+    }
     // 4. Keep the pass when it is at least as good as the best (a tie goes
     // to the later pass).
     if (W.EPS <= best) {

@@ -62,6 +62,10 @@ struct CommonArea {
   Vec<double, kMaxEig> OMEGA2;
   double FREQLO = 0, FREQHI = 0;
   Text120 MATNAME;
+  // The eps reached by each optimization pass (pass p at PASSEPS(p + 1)),
+  // kept for the machine-readable result; NPASS passes ran (NVAR <= 1000).
+  int NPASS = 0;
+  Vec<double, 1001> PASSEPS;
 };
 
 // Index of K(r, c), c >= r, in the packed upper triangle of order n.
