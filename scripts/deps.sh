@@ -19,4 +19,4 @@ kavir_install_deps() {
 }
 
 # The packages every build needs.
-KAVIR_BUILD_PACKAGES=(g++ make cmake libglpk-dev libeigen3-dev libgtest-dev libbenchmark-dev)
+KAVIR_BUILD_PACKAGES=(g++ make cmake libglpk-dev libeigen3-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev)
