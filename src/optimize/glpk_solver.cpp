@@ -6,6 +6,7 @@
 #include <csetjmp>
 
 #include "optimize/lp_check.h"
+#include "optimize/lp_fold.h"
 
 namespace kavir {
 
@@ -23,9 +24,13 @@ namespace kavir {
 //     the pass). Off.
 //   textbook pricing instead of steepest edge: 1731 iterations and 45 ms
 //     for the pass. Off.
-// With these, one pass takes about 21 ms and the stage about 1.1 s, nearly
-// all of it inside GLPK (about 40 to 50 us per iteration at 715 rows); the
-// matrix, the bounds and the checks take under 0.2 ms per pass.
+//   rows with one coefficient folded into the column bounds (the 200
+//     stiffness rows; GLPK then sees 515 rows): the pass needs 376
+//     iterations and 14 ms instead of 534 and 19 ms, the stage 18 400
+//     iterations instead of 21 800. Same eps on every job compared. Kept.
+// With these, one pass takes about 14 ms, nearly all of it inside GLPK
+// (about 40 to 50 us per iteration); the matrix, the bounds and the checks
+// take under 0.2 ms per pass.
 
 namespace {
 
@@ -134,25 +139,38 @@ void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
   }
   col_start_.push_back(static_cast<int>(row_index_.size()));
 
+  folding_ = fold_rows(n, nclin, col_start_, row_index_, value_);
+
   quiet_glpk();
   // With keep_basis and the same size as the previous pass: replace the
   // coefficients and keep the basis statuses, so that the first solve of the
   // pass starts from the last basis of the previous one. Otherwise a new
   // problem whose first solve starts from the standard basis.
-  const bool keep = options_.keep_basis && lp_ != nullptr && n == n_ && nclin == nclin_;
+  const bool keep = options_.keep_basis && lp_ != nullptr && n == n_ && folding_.kept == glpk_rows_;
   if (lp_ == nullptr) lp_ = glp_create_prob();
   if (!keep) {
     glp_erase_prob(lp_);
     glp_set_obj_dir(lp_, GLP_MIN);
-    if (nclin > 0) glp_add_rows(lp_, nclin);
+    if (folding_.kept > 0) glp_add_rows(lp_, folding_.kept);
     glp_add_cols(lp_, n);
   }
   n_ = n;
   nclin_ = nclin;
+  glpk_rows_ = folding_.kept;
+  // Each column with the rows GLPK sees, in their reduced numbering.
+  std::vector<int> ind(1, 0);
+  std::vector<double> val(1, 0.0);
   for (int q = 1; q <= n; ++q) {
-    const int first = col_start_[static_cast<size_t>(q)];
-    const int len = col_start_[static_cast<size_t>(q) + 1] - first;
-    glp_set_mat_col(lp_, q, len, row_index_.data() + first - 1, value_.data() + first - 1);
+    ind.resize(1);
+    val.resize(1);
+    for (int k = col_start_[static_cast<size_t>(q)]; k < col_start_[static_cast<size_t>(q) + 1];
+         ++k) {
+      const int kept = folding_.kept_row[static_cast<size_t>(row_index_[static_cast<size_t>(k)])];
+      if (kept == 0) continue;
+      ind.push_back(kept);
+      val.push_back(value_[static_cast<size_t>(k)]);
+    }
+    glp_set_mat_col(lp_, q, static_cast<int>(ind.size()) - 1, ind.data(), val.data());
     glp_set_obj_coef(lp_, q, c(q));
   }
   if (options_.scale)
@@ -185,13 +203,16 @@ void GlpkSolver::take_solution(ColVec& x, RowVec& act) const {
 }
 
 bool GlpkSolver::set_bounds(const BoundVec& BL, const BoundVec& BU) {
+  if (!folded_bounds(folding_, n_, nclin_, BL, BU, col_lo_, col_hi_)) return false;
   for (int q = 1; q <= n_; ++q) {
-    const double lo = BL(q), hi = BU(q);
+    const double lo = col_lo_[static_cast<size_t>(q)], hi = col_hi_[static_cast<size_t>(q)];
     glp_set_col_bnds(lp_, q, bound_kind(lo, hi), finite_or_zero(lo), finite_or_zero(hi));
   }
   for (int r = 1; r <= nclin_; ++r) {
+    const int kept = folding_.kept_row[static_cast<size_t>(r)];
+    if (kept == 0) continue;
     const double lo = BL(n_ + r), hi = BU(n_ + r);
-    glp_set_row_bnds(lp_, r, bound_kind(lo, hi), finite_or_zero(lo), finite_or_zero(hi));
+    glp_set_row_bnds(lp_, kept, bound_kind(lo, hi), finite_or_zero(lo), finite_or_zero(hi));
   }
   return true;
 }
@@ -242,7 +263,11 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
-  set_bounds(BL, BU);
+  // Rows left out of GLPK's problem that cannot be met: no feasible point.
+  if (!set_bounds(BL, BU)) {
+    ++stats_.infeasible;
+    return LpOutcome::kInfeasible;
+  }
 
   Run run = run_simplex(false);
   if (run == Run::kInfeasible) {

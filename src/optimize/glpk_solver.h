@@ -1,9 +1,11 @@
 // The LP solver on GLPK's simplex method.
 //
 // One GLPK problem object lives as long as the adapter. load() puts the
-// matrix in once per pass; every solve() sets the bounds and runs the dual simplex
-// from the basis the previous solve ended with, since only bounds change
-// between the solves of a pass and the old basis stays dual feasible.
+// matrix in once per pass, without the rows that only bound one column or
+// bound nothing (lp_fold.h): those become column bounds, which makes the
+// basis smaller, and their activities are computed here like all others; every solve() sets the
+// bounds and runs the dual simplex from the basis the previous solve ended with, since only bounds
+// change between the solves of a pass and the old basis stays dual feasible.
 //
 // An optimal answer is checked against the bounds before it counts (see
 // lp_check.h); one that fails, and any numerical breakdown, is solved again
@@ -14,6 +16,7 @@
 
 #include <vector>
 
+#include "optimize/lp_fold.h"
 #include "optimize/lp_solver.h"
 
 struct glp_prob;
@@ -59,6 +62,7 @@ class GlpkSolver : public LpSolver {
  private:
   enum class Run { kOptimal, kInfeasible, kOther };
   Run run_simplex(bool from_scratch);
+  // False when a row left out of GLPK's problem cannot be met.
   bool set_bounds(const BoundVec& BL, const BoundVec& BU);
   void take_solution(ColVec& x, RowVec& act) const;
   void activities(const ColVec& x, RowVec& act) const;
@@ -68,12 +72,15 @@ class GlpkSolver : public LpSolver {
   GlpkStats stats_;
   glp_prob* lp_ = nullptr;
   int n_ = 0, nclin_ = 0;
+  int glpk_rows_ = 0;  // rows handed to GLPK (see lp_fold.h)
   bool usable_ = false;
   // The matrix by columns, nonzeros only: 1-based GLPK index arrays (entry 0
   // unused) and per-column starts into them.
   std::vector<int> col_start_, row_index_;
   std::vector<double> value_;
-  mutable RowVec rowscale_;  // sum of |A(r,q) x(q)| of the last solution
+  RowFolding folding_;
+  std::vector<double> col_lo_, col_hi_;  // column bounds with the folded rows
+  mutable RowVec rowscale_;              // sum of |A(r,q) x(q)| of the last solution
 };
 
 }  // namespace kavir

@@ -108,5 +108,41 @@ TEST(GlpkSolver, LeastInfeasiblePointMinimisesTheSumOfSlacks) {
   EXPECT_NEAR(cost, 3, 1e-9);
 }
 
+TEST(GlpkSolver, RowsWithOneOrNoCoefficientBoundTheColumnAndReportTheirActivity) {
+  // Row 1: x1 + x2 in [lo, hi]; row 2: -2 x2 in [-8, -6], that is x2 in
+  // [3, 4]; row 3: no coefficient.
+  Tiny t;
+  (*t.A)(2, 2) = -2;
+  GlpkSolver s;
+  s.load(2, 3, *t.A, t.c);
+  t.BL(3) = 1, t.BU(3) = 20;
+  t.BL(4) = -8, t.BU(4) = -6;
+  t.BL(5) = -1, t.BU(5) = 1;
+  // min x1 + 2 x2: x2 at its folded lower bound 3, x1 at 0.
+  ASSERT_EQ(s.solve(t.BL, t.BU, t.x, t.act), LpOutcome::kOptimal);
+  EXPECT_NEAR(t.x(1), 0, 1e-12);
+  EXPECT_NEAR(t.x(2), 3, 1e-12);
+  EXPECT_NEAR(t.act(1), 3, 1e-12);
+  EXPECT_NEAR(t.act(2), -6, 1e-12);
+  EXPECT_EQ(t.act(3), 0.0);
+  // Row 1 needs x1 >= 15 - 4 = 11 > 10 with x2 at most 4: infeasible.
+  t.BL(3) = 15;
+  EXPECT_EQ(s.solve(t.BL, t.BU, t.x, t.act), LpOutcome::kInfeasible);
+  // The folded band and x2's own bounds leave no value.
+  t.BL(3) = 1;
+  t.BU(2) = 2;
+  EXPECT_EQ(s.solve(t.BL, t.BU, t.x, t.act), LpOutcome::kInfeasible);
+  t.BU(2) = 10;
+  // A free folded row, and a band of the empty row that excludes 0.
+  t.BL(4) = -std::numeric_limits<double>::infinity();
+  t.BU(4) = std::numeric_limits<double>::infinity();
+  ASSERT_EQ(s.solve(t.BL, t.BU, t.x, t.act), LpOutcome::kOptimal);
+  EXPECT_NEAR(t.x(2), 0, 1e-12);
+  EXPECT_NEAR(t.act(1), 1, 1e-12);
+  t.BL(5) = 0.5;
+  EXPECT_EQ(s.solve(t.BL, t.BU, t.x, t.act), LpOutcome::kInfeasible);
+  EXPECT_EQ(s.stats().failures, 0);
+}
+
 }  // namespace
 }  // namespace kavir
