@@ -73,7 +73,8 @@ const StoredJob& job50() {
 }
 
 // Args: NVAR, NSTEP, solver options (1 scaling, 2 long-step ratio test,
-// 4 the basis of the previous pass kept, 8 textbook pricing).
+// 4 the basis of the previous pass kept, 8 textbook pricing, 16 no bases of
+// earlier passes' solves at the same bounds).
 void BM_Stage(benchmark::State& state) {
   const StoredJob& base = job50();
   auto S = std::make_unique<ModelStore>();
@@ -96,6 +97,7 @@ void BM_Stage(benchmark::State& state) {
     options.flip = (state.range(2) & 2) != 0;
     options.keep_basis = (state.range(2) & 4) != 0;
     options.textbook_pricing = (state.range(2) & 8) != 0;
+    options.pass_bases = (state.range(2) & 16) == 0;
     GlpkSolver glpk(options);
     TimedSolver timed(glpk);
     OUTOPT(*S, *C, timed, console);
@@ -121,7 +123,7 @@ void BM_Stage(benchmark::State& state) {
 BENCHMARK(BM_Stage)
     ->ArgNames({"NVAR", "NSTEP", "scale"})
     ->ArgsProduct({{0}, {10}, {0, 1, 3, 9}})
-    ->ArgsProduct({{20}, {20}, {0, 1, 5, 9}})
+    ->ArgsProduct({{20}, {20}, {0, 1, 5, 9, 17}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

@@ -28,11 +28,26 @@ namespace kavir {
 //     stiffness rows; GLPK then sees 515 rows): the pass needs 376
 //     iterations and 14 ms instead of 534 and 19 ms, the stage 18 400
 //     iterations instead of 21 800. Same eps on every job compared. Kept.
+//   the basis of the solve at the same eps in the previous pass, where the
+//     warm start from the previous solve took 30 iterations or more: the
+//     stage needs 3 200 iterations instead of 18 400 and about 0.33 s
+//     instead of 0.86 s (each such start costs a factorization, about 1 ms,
+//     which is now most of the stage's time). Same eps on every job
+//     compared. Kept.
 // With these, one pass takes about 14 ms, nearly all of it inside GLPK
 // (about 40 to 50 us per iteration); the matrix, the bounds and the checks
 // take under 0.2 ms per pass.
 
 namespace {
+
+// A stored basis costs a new factorization of the basis (about 1 ms at 515
+// rows) where the basis of the previous solve has a valid one, so it is
+// used only for a solve that needed at least this many iterations when
+// started from the previous solve's basis. Measured on the stage of 21
+// passes: 0 (always), 10, 20 and 30 give 894 to 3200 iterations and times
+// within the noise of each other; 30 was a few per cent faster in repeated
+// runs.
+constexpr long kStoredBasisIterations = 30;
 
 // GLPK reports an internal error (a broken invariant or a bad argument) by
 // calling the error hook and then aborting the process. The hook jumps back
@@ -114,6 +129,7 @@ void GlpkSolver::lost_problem() {
   glp_free_env();
   lp_ = nullptr;
   usable_ = false;
+  bases_.entries.clear();
   quiet_glpk();
 }
 
@@ -147,6 +163,7 @@ void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
   // pass starts from the last basis of the previous one. Otherwise a new
   // problem whose first solve starts from the standard basis.
   const bool keep = options_.keep_basis && lp_ != nullptr && n == n_ && folding_.kept == glpk_rows_;
+  if (n != n_ || folding_.kept != glpk_rows_) bases_.entries.clear();
   if (lp_ == nullptr) lp_ = glp_create_prob();
   if (!keep) {
     glp_erase_prob(lp_);
@@ -217,6 +234,36 @@ bool GlpkSolver::set_bounds(const BoundVec& BL, const BoundVec& BU) {
   return true;
 }
 
+bool GlpkSolver::start_from_stored_basis(const BoundVec& BL, const BoundVec& BU) {
+  const StoredBasis* b = find_basis(bases_, n_ + nclin_, BL, BU);
+  if (b == nullptr || b->warm_iterations < kStoredBasisIterations) return false;
+  // The current basis, to go back to if the stored one does not work for
+  // this pass's matrix. Checking it with glp_factorize first costs more than
+  // a whole warm-started solve (up to 1.5 ms against 0.2 ms), and a singular
+  // stored basis is rare: the simplex run finds out.
+  row_stat_.assign(static_cast<size_t>(glpk_rows_) + 1, 0);
+  col_stat_.assign(static_cast<size_t>(n_) + 1, 0);
+  for (int r = 1; r <= glpk_rows_; ++r)
+    row_stat_[static_cast<size_t>(r)] = glp_get_row_stat(lp_, r);
+  for (int q = 1; q <= n_; ++q) col_stat_[static_cast<size_t>(q)] = glp_get_col_stat(lp_, q);
+  set_basis(b->row_stat, b->col_stat);
+  return true;
+}
+
+void GlpkSolver::set_basis(const std::vector<int>& row_stat, const std::vector<int>& col_stat) {
+  for (int r = 1; r <= glpk_rows_; ++r) glp_set_row_stat(lp_, r, row_stat[static_cast<size_t>(r)]);
+  for (int q = 1; q <= n_; ++q) glp_set_col_stat(lp_, q, col_stat[static_cast<size_t>(q)]);
+}
+
+void GlpkSolver::store_basis(const BoundVec& BL, const BoundVec& BU, long warm_iterations) {
+  stored_row_stat_.assign(static_cast<size_t>(glpk_rows_) + 1, 0);
+  stored_col_stat_.assign(static_cast<size_t>(n_) + 1, 0);
+  for (int r = 1; r <= glpk_rows_; ++r)
+    stored_row_stat_[static_cast<size_t>(r)] = glp_get_row_stat(lp_, r);
+  for (int q = 1; q <= n_; ++q) stored_col_stat_[static_cast<size_t>(q)] = glp_get_col_stat(lp_, q);
+  keep_basis(bases_, n_ + nclin_, BL, BU, stored_row_stat_, stored_col_stat_, warm_iterations);
+}
+
 GlpkSolver::Run GlpkSolver::run_simplex(bool from_scratch) {
   glp_smcp parm;
   init_parm(parm, from_scratch ? GLP_PRIMAL : GLP_DUALP, options_);
@@ -269,7 +316,17 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     return LpOutcome::kInfeasible;
   }
 
+  const long iterations_before = stats_.iterations;
+  const bool stored = options_.pass_bases && start_from_stored_basis(BL, BU);
   Run run = run_simplex(false);
+  if (stored && run == Run::kOther && usable_) {
+    // The stored basis is singular or otherwise of no use here: solve
+    // again from the basis the previous solve ended with.
+    set_basis(row_stat_, col_stat_);
+    run = run_simplex(false);
+  }
+  if (options_.pass_bases && (run == Run::kOptimal || run == Run::kInfeasible))
+    store_basis(BL, BU, stored ? -1 : stats_.iterations - iterations_before);
   if (run == Run::kInfeasible) {
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;

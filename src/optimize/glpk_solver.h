@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "optimize/basis_store.h"
 #include "optimize/lp_fold.h"
 #include "optimize/lp_solver.h"
 
@@ -35,6 +36,9 @@ struct GlpkOptions {
   // Keep the basis of the previous pass for the first solve of the next.
   // Off by default: measured, a fresh start is faster (glpk_solver.cpp).
   bool keep_basis = false;
+  // Start a solve whose bounds equal those of a solve of an earlier pass
+  // from the basis that solve ended with (basis_store.h).
+  bool pass_bases = true;
 };
 
 struct GlpkStats {
@@ -67,6 +71,12 @@ class GlpkSolver : public LpSolver {
   void take_solution(ColVec& x, RowVec& act) const;
   void activities(const ColVec& x, RowVec& act) const;
   void lost_problem();
+  // True when a stored basis was set; row_stat_/col_stat_ then hold the
+  // basis it replaced.
+  bool start_from_stored_basis(const BoundVec& BL, const BoundVec& BU);
+  void set_basis(const std::vector<int>& row_stat, const std::vector<int>& col_stat);
+  // warm_iterations < 0: the solve started from a stored basis.
+  void store_basis(const BoundVec& BL, const BoundVec& BU, long warm_iterations);
 
   GlpkOptions options_;
   GlpkStats stats_;
@@ -79,8 +89,11 @@ class GlpkSolver : public LpSolver {
   std::vector<int> col_start_, row_index_;
   std::vector<double> value_;
   RowFolding folding_;
-  std::vector<double> col_lo_, col_hi_;  // column bounds with the folded rows
-  mutable RowVec rowscale_;              // sum of |A(r,q) x(q)| of the last solution
+  BasisStore bases_;
+  std::vector<int> row_stat_, col_stat_;                // basis before a stored one
+  std::vector<int> stored_row_stat_, stored_col_stat_;  // basis being stored
+  std::vector<double> col_lo_, col_hi_;                 // column bounds with the folded rows
+  mutable RowVec rowscale_;                             // sum of |A(r,q) x(q)| of the last solution
 };
 
 }  // namespace kavir
