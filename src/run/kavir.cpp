@@ -3,6 +3,9 @@
 #include <cstdlib>
 #include <memory>
 
+#include "check/json_result.h"
+#include "check/modal_check.h"
+#include "check/result_files.h"
 #include "input/kninp.h"
 #include "optimize/outopt.h"
 #include "output/knout.h"
@@ -25,6 +28,11 @@ int KAVIR(RunData& run, Io& io) {
   static const Layout kReturnLine = must_parse("(/,' ( Rueckkehrcode : ',I6,'  )')");
   ModelStore& S = run.S;
   CommonArea& C = run.C;
+  // For the machine-readable result: where a failed run stopped, and the
+  // dynamic check of a successful one.
+  RunFailure failure;
+  DynamicCheck check;
+  bool to_check = false;
 
   // 1. Return code 0.
   C.RETCODE = 0;
@@ -37,6 +45,7 @@ int KAVIR(RunData& run, Io& io) {
   if (S.STATUS != 0) {
     // 5. A failed input stage: the status itself above 10, else status x unit.
     C.RETCODE = S.STATUS > 10 ? S.STATUS : S.STATUS * S.IOUNIT;
+    failure = {"input", S.STATUS, S.IOUNIT};
   } else {
     // 6. Progress step per linear program.
     S.DSTEP = progress_step(S.NSTEP, S.NVAR, S.KIND);
@@ -45,12 +54,21 @@ int KAVIR(RunData& run, Io& io) {
     io.platform.console.progress_end();
     if (S.STATUS != 0) {
       C.RETCODE = 10 * S.STATUS;
+      failure = {"optimization", S.STATUS, S.IOUNIT};
     } else {
       // 8. Report and MBS files. The report stage leaves STATUS 0; when an MBS
       // file on unit 9 cannot be created it sets STATUS and IOUNIT so that the
       // run does not end with return code 0 and missing files (-9 x 9 = -81).
+      to_check = C.RETCODE == 5;
       KNOUT(S, C, io);
-      if (S.STATUS != 0) C.RETCODE = S.STATUS * S.IOUNIT;
+      if (S.STATUS != 0) {
+        C.RETCODE = S.STATUS * S.IOUNIT;
+        failure = {"output", S.STATUS, S.IOUNIT};
+      } else {
+        // The fitted model against the FE eigenpairs, with the moments of
+        // inertia as the MBS files got them.
+        check = check_dynamics(S, C);
+      }
     }
   }
   // 9. Return-code line on the listing.
@@ -71,6 +89,15 @@ int KAVIR(RunData& run, Io& io) {
       io.platform.console.message("cannot create the return-code file " +
                                   std::string(S.FILENAME.trimmed()) + ": " + why);
     }
+  }
+  // JOB.json and JOB.html beside the return-code file, for every run whose
+  // files can be named. They leave the return code as it is.
+  if (result == 0) {
+    const std::string err_name(S.FILENAME.trimmed());
+    const std::string job = base_name(err_name);
+    write_result_files(io.platform, err_name,
+                       failure.stage.empty() ? success_result(S, C, check, job, C.RETCODE, to_check)
+                                             : failure_result(failure, job, C.RETCODE));
   }
   // 13. Beep.
   io.platform.console.beep();

@@ -46,8 +46,21 @@ TEST(RunDriver, MissingControlFileGivesMinusOneInListingAndReturnCodeFile) {
   std::vector<std::string> expected = {"create C:\\work\\jobs\\beam.lst",
                                        "open C:\\work\\jobs\\beam.fms",
                                        "open C:\\work\\jobs\\beam.oma",
-                                       "create C:\\work\\jobs\\beam.err"};
+                                       "create C:\\work\\jobs\\beam.err",
+                                       "create C:\\work\\jobs\\beam.json",
+                                       "create C:\\work\\jobs\\beam.html"};
   EXPECT_EQ(h.disk.log, expected);
+}
+
+TEST(RunDriver, ResultFilesThatCannotBeCreatedLeaveTheReturnCode) {
+  Harness h;
+  h.args = {"beam"};
+  h.disk.read_only = {"beam.json", "beam.html"};
+  EXPECT_EQ(h.go(), -1);
+  EXPECT_EQ(h.disk.files["beam.err"], " -1\n");
+  ASSERT_EQ(h.console.messages.size(), 2u);
+  EXPECT_EQ(h.console.messages[0].rfind("cannot create beam.json", 0), 0u);
+  EXPECT_EQ(h.console.messages[1].rfind("cannot create beam.html", 0), 0u);
 }
 
 TEST(RunDriver, UnusableJobNames) {

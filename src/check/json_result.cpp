@@ -1,0 +1,197 @@
+#include "check/json_result.h"
+
+#include <cmath>
+
+#include "check/text_utf8.h"
+#include "optimize/lp_data.h"
+#include "optimize/lp_rows.h"
+
+#ifndef KAVIR_VERSION
+#define KAVIR_VERSION "1.1"
+#endif
+
+namespace kavir {
+
+using nlohmann::json;
+
+std::string quantity_name(int k) {
+  static const char* const kGlobal[10] = {"M",    "S_x",  "S_y",  "S_z",  "J_xx",
+                                          "J_yy", "J_zz", "J_xy", "J_xz", "J_yz"};
+  if (k >= 1 && k <= 10) return kGlobal[k - 1];
+  return "mue(" + std::to_string(k - 10) + ")";
+}
+
+namespace {
+
+// A real, or null with an entry in the document's list of missing values:
+// JSON holds no NaN or infinity.
+struct Reals {
+  json nulls = json::array();
+  json operator()(double v, const std::string& path) {
+    if (std::isfinite(v)) return v;
+    nulls.push_back({{"path", path}, {"reason", std::isnan(v) ? "NaN" : "unendlich"}});
+    return nullptr;
+  }
+  json opt(const std::optional<double>& v) { return v && std::isfinite(*v) ? json(*v) : json(); }
+  json xyz(double x, double y, double z, const std::string& path) {
+    return json::array({(*this)(x, path + "/0"), (*this)(y, path + "/1"), (*this)(z, path + "/2")});
+  }
+};
+
+json program() {
+  return {{"name", "kavir"}, {"version", KAVIR_VERSION}};
+}
+
+json parameters(const ModelStore& S, const CommonArea& C, Reals& r) {
+  const auto inverse = [](double v) { return v != 0.0 ? 1.0 / v : 0.0; };
+  return {{"NMASS", S.NMASS},
+          {"NEIG", S.NEIG},
+          {"KIND", S.KIND},
+          {"NVAR", S.NVAR},
+          {"NSTEP", S.NSTEP},
+          {"NORM", C.NORM},
+          {"FECODE", C.FECODE},
+          {"MBSCODE", C.MBSCODE},
+          {"OBJFUN", C.OBJFUN},
+          {"MODPAR", C.MODPAR},
+          {"EPS0", r(S.EPS0, "/parameters/EPS0")},
+          {"MINMASS", r(S.MINMASS, "/parameters/MINMASS")},
+          {"SAMPLE", r(C.SAMPLE, "/parameters/SAMPLE")},
+          {"shape", r(inverse(C.FORMINV), "/parameters/shape")},
+          {"stiffness", r(inverse(C.STIFFINV), "/parameters/stiffness")}};
+}
+
+// The quantities the listing's mass table shows: the ten global properties,
+// then the modal masses of the fitted eigenvectors. A fitted quantity has the
+// band of its LP row at EPSEND.
+json quantities(const ModelStore& S, const CommonArea& C, Reals& r) {
+  const int neig = S.KIND == 0 ? 0 : std::clamp(S.NEIG, 0, kMaxEig);
+  BoundVec BL, BU;
+  int nclin = 0;
+  const bool bands = lp_size_ok(S.NMASS, S.NEIG, S.KIND);
+  if (bands) LIMITS(BL, BU, S.TARGET, S.EPSEND, S.MINMASS, S.NMASS, nclin, S.NEIG, S.KIND, C);
+  const int base = 4 * S.NMASS;
+  json out = json::array();
+  for (int k = 1; k <= 10 + neig; ++k) {
+    const std::string path = "/quantities/" + std::to_string(k - 1);
+    const int row =
+        k <= 10 ? (k <= global_rows(S.KIND) ? k : 0) : modal_row(S.KIND, S.NMASS, k - 10);
+    json q = {{"index", k},
+              {"name", quantity_name(k)},
+              {"target", r(S.TARGET(k), path + "/target")},
+              {"achieved", r(S.ACHIEVED(k), path + "/achieved")},
+              {"fitted", row > 0}};
+    if (row > 0 && bands && row <= nclin)
+      q["band"] = {r(BL(base + row), path + "/band/0"), r(BU(base + row), path + "/band/1")};
+    else
+      q["band"] = nullptr;
+    out.push_back(std::move(q));
+  }
+  return out;
+}
+
+json bodies(const ModelStore& S, Reals& r) {
+  json out = json::array();
+  const int n = std::clamp(S.NMASS, 0, kMaxBodies);
+  for (int i = 1; i <= n; ++i) {
+    const std::string path = "/bodies/" + std::to_string(i - 1);
+    const double px = S.NODEX(i) + S.REFX, py = S.NODEY(i) + S.REFY, pz = S.NODEZ(i) + S.REFZ;
+    out.push_back({{"number", i},
+                   {"node", S.NODENO(i)},
+                   {"node_position", r.xyz(px, py, pz, path + "/node_position")},
+                   {"centre_of_mass", r.xyz(px + S.OFFX(i), py + S.OFFY(i), pz + S.OFFZ(i),
+                                            path + "/centre_of_mass")},
+                   {"offset", r.xyz(S.OFFX(i), S.OFFY(i), S.OFFZ(i), path + "/offset")},
+                   {"mass", r(S.BODYPROP(4 * i - 3), path + "/mass")},
+                   {"moments", r.xyz(S.BODYPROP(4 * i - 2), S.BODYPROP(4 * i - 1),
+                                     S.BODYPROP(4 * i), path + "/moments")}});
+  }
+  return out;
+}
+
+json dynamic_check(const DynamicCheck& c, Reals& r) {
+  json out = {{"state", state_name(c.state)},
+              {"reason", c.reason.empty() ? json() : json(c.reason)}};
+  if (c.state != CheckState::kDone) return out;
+  out["dof"] = c.order;
+  json modes = json::array();
+  for (const ModeComparison& m : c.modes)
+    modes.push_back({{"k", m.k},
+                     {"fe_hz", r.opt(m.fe_hz)},
+                     {"lumped_hz", r.opt(m.lumped_hz)},
+                     {"rel_diff", r.opt(m.rel_diff)},
+                     {"note", m.note.empty() ? json() : json(m.note)}});
+  out["modes"] = std::move(modes);
+  json mac = json::array();
+  for (const auto& row : c.mac) {
+    json jr = json::array();
+    for (const auto& v : row) jr.push_back(r.opt(v));
+    mac.push_back(std::move(jr));
+  }
+  out["mac"] = std::move(mac);
+  return out;
+}
+
+json header(const std::string& job, int return_code, bool success) {
+  return {{"format", "kavir-result"}, {"format_version", 1},        {"program", program()},
+          {"job", to_utf8(job)},      {"return_code", return_code}, {"success", success}};
+}
+
+}  // namespace
+
+json success_result(const ModelStore& S, const CommonArea& C, const DynamicCheck& check,
+                    const std::string& job, int return_code, bool to_check) {
+  Reals r;
+  json j = header(job, return_code, true);
+  j["failure"] = nullptr;
+  j["results_to_check"] = to_check;
+  j["parameters"] = parameters(S, C, r);
+  j["quantities"] = quantities(S, C, r);
+  json passes = json::array();
+  for (int p = 1; p <= std::clamp(C.NPASS, 0, C.PASSEPS.capacity); ++p)
+    passes.push_back(r(C.PASSEPS(p), "/eps/passes/" + std::to_string(p - 1)));
+  j["eps"] = {{"start", r(S.EPS0, "/eps/start")},
+              {"end", r(S.EPSEND, "/eps/end")},
+              {"passes", std::move(passes)}};
+  const int neig = S.KIND == 0 ? 0 : S.NEIG;
+  if (S.CAUSE >= 1 && S.CAUSE <= 10 + neig)
+    j["termination_cause"] = {{"index", S.CAUSE}, {"name", quantity_name(S.CAUSE)}};
+  else
+    j["termination_cause"] = nullptr;
+  j["reference_point"] = r.xyz(S.REFX, S.REFY, S.REFZ, "/reference_point");
+  j["bodies"] = bodies(S, r);
+  j["dynamic_check"] = dynamic_check(check, r);
+  j["null_values"] = std::move(r.nulls);
+  return j;
+}
+
+std::string failure_text(const RunFailure& f) {
+  static const char* const kUnit[10] = {
+      "Datei",           "Steuerdatei",     "erste FE-Liste oder Matrixdatei",
+      "zweite FE-Liste", "dritte FE-Liste", "Tastatur",
+      "Bildschirm",      "Listendatei",     "Rueckkehrcode-Datei",
+      "MBS-Datei"};
+  const std::string unit = f.unit >= 0 && f.unit <= 9 ? kUnit[f.unit] : "Datei";
+  if (f.stage == "optimization")
+    return "Optimierung fehlgeschlagen (Status " + std::to_string(f.status) + ")";
+  if (f.status > 10) return "Zu viele Koerper oder Frequenzen";
+  if (f.status == 1) return unit + ": Datei zu Ende oder Satz nicht lesbar";
+  if (f.status == -1) return unit + ": kein Dateiname bildbar";
+  if (f.status < 0) return unit + ": Datei nicht zu oeffnen oder anzulegen";
+  return "Status " + std::to_string(f.status);
+}
+
+json failure_result(const RunFailure& failure, const std::string& job, int return_code) {
+  json j = header(job, return_code, false);
+  j["failure"] = {{"stage", failure.stage},
+                  {"status", failure.status},
+                  {"unit", failure.unit},
+                  {"text", failure_text(failure)}};
+  return j;
+}
+
+std::string json_text(const json& result) {
+  return result.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+}
+
+}  // namespace kavir

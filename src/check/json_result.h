@@ -1,0 +1,40 @@
+// The machine-readable result of a run (JOB.json): one JSON document for every
+// run, successful or not, so that a script reads one file in every case.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "check/modal_check.h"
+#include "run/model_data.h"
+
+namespace kavir {
+
+// Where a run stopped: the stage that failed with its status and unit.
+struct RunFailure {
+  std::string stage;  // "input", "optimization" or "output"
+  int status = 0;
+  int unit = 0;
+};
+
+// A successful run: parameters as used, targets, achieved values with their
+// bands at EPSEND, the eps of every pass, the bodies and the dynamic check.
+// to_check: the optimization marked the results for checking (the report's
+// warning heading).
+nlohmann::json success_result(const ModelStore& S, const CommonArea& C, const DynamicCheck& check,
+                              const std::string& job, int return_code, bool to_check);
+
+// A failed run: the return code and the failure, nothing else.
+nlohmann::json failure_result(const RunFailure& failure, const std::string& job, int return_code);
+
+// German text of a failure, from its stage, status and unit.
+std::string failure_text(const RunFailure& failure);
+
+// The document as UTF-8 text (two-space indent, final line end). Never throws.
+std::string json_text(const nlohmann::json& result);
+
+// Names of the quantities as the report prints them: 1..10 "M", "S_x", ...,
+// 10+k "mue(k)".
+std::string quantity_name(int k);
+
+}  // namespace kavir

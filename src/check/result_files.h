@@ -1,0 +1,31 @@
+// The extra result files of a run, JOB.json and JOB.html, beside the
+// return-code file: same directory and base name. They are UTF-8 (the
+// listing and the MBS files stay Windows-1252).
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "run/platform.h"
+
+namespace kavir {
+
+// The name with its extension (after the last dot of the name part) replaced;
+// a name part without a dot gets one.
+std::string with_extension(std::string_view name, std::string_view ext);
+
+// The name part of a file name: no directory, no extension.
+std::string base_name(std::string_view name);
+
+// Creates or replaces the file with the text. False, with a message on the
+// console, when it cannot be created or written.
+bool write_text_file(Platform& platform, const std::string& name, std::string_view text);
+
+// JOB.json and JOB.html for the result, named after the return-code file.
+// A file that cannot be written is reported on the console; nothing else
+// changes.
+void write_result_files(Platform& platform, std::string_view err_name,
+                        const nlohmann::json& result);
+
+}  // namespace kavir
