@@ -2,6 +2,7 @@
 // it (bodies, targets, achieved values) and an in-memory platform.
 #pragma once
 
+#include <algorithm>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -13,6 +14,21 @@
 #include "run/platform_memory.h"
 
 namespace kavir::outtest {
+
+// Index of the first line equal to line, -1 when there is none.
+inline int index_of(const std::vector<std::string>& lines, const std::string& line) {
+  auto it = std::find(lines.begin(), lines.end(), line);
+  return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
+}
+
+// The lines that start with prefix, in order.
+inline std::vector<std::string> starting_with(const std::vector<std::string>& lines,
+                                              const std::string& prefix) {
+  std::vector<std::string> out;
+  for (const auto& l : lines)
+    if (l.rfind(prefix, 0) == 0) out.push_back(l);
+  return out;
+}
 
 struct OutputRun {
   MemoryDisk disk;

@@ -11,18 +11,15 @@
 namespace kavir {
 namespace {
 
+using outtest::index_of;
 using outtest::OutputRun;
+using outtest::starting_with;
 
 // The report of a run without MBS files, as lines on the screen.
 std::vector<std::string> report_of(OutputRun& r) {
   r.C->MBSCODE = 2;
   r.run(false);
   return r.console.screen;
-}
-
-int index_of(const std::vector<std::string>& lines, const std::string& line) {
-  auto it = std::find(lines.begin(), lines.end(), line);
-  return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
 }
 
 TEST(Report, HeaderBlockAndMassTableOfADefaultRun) {

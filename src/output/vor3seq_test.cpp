@@ -13,25 +13,14 @@
 namespace kavir {
 namespace {
 
+using outtest::index_of;
 using outtest::OutputRun;
+using outtest::starting_with;
 
 std::vector<std::string> data_file_of(OutputRun& r) {
   r.C->MBSCODE = 0;
   r.run();
   return r.lines("C:\\w\\beam.dat");
-}
-
-int index_of(const std::vector<std::string>& lines, const std::string& line) {
-  auto it = std::find(lines.begin(), lines.end(), line);
-  return it == lines.end() ? -1 : static_cast<int>(it - lines.begin());
-}
-
-std::vector<std::string> starting_with(const std::vector<std::string>& lines,
-                                       const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const auto& l : lines)
-    if (l.rfind(prefix, 0) == 0) out.push_back(l);
-  return out;
 }
 
 TEST(Vor3seq, OneBodyInFull) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "output/line_out.h"
 #include "records/free_format.h"
 #include "records/layout.h"
 #include "run/fnme.h"
@@ -11,12 +12,6 @@
 namespace kavir {
 namespace {
 
-void put(LineWriter& out, const FreeLine& line) {
-  out.write_line(line.str());
-}
-void put(LineWriter& out, const std::vector<std::string>& lines) {
-  for (const auto& l : lines) out.write_line(l);
-}
 void put(LineWriter& out, std::string_view text) {
   put(out, FreeLine().text(text));
 }

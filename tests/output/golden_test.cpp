@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "jobgen.h"
+#include "output/output_fixture.h"
 #include "run/kavir.h"
 #include "run/platform_memory.h"
 
@@ -25,6 +26,7 @@ namespace kavir {
 namespace {
 
 namespace fs = std::filesystem;
+using outtest::starting_with;
 
 std::string read_file(const fs::path& p) {
   std::ifstream in(p, std::ios::binary);
@@ -119,14 +121,6 @@ TEST_P(Golden, ListingAndMbsFiles) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Bodies, Golden, ::testing::Values(1, 7, 10));
-
-std::vector<std::string> starting_with(const std::vector<std::string>& lines,
-                                       const std::string& prefix) {
-  std::vector<std::string> out;
-  for (const auto& l : lines)
-    if (l.rfind(prefix, 0) == 0) out.push_back(l);
-  return out;
-}
 
 TEST(GoldenStructure, FiftyBodies) {
   GoldenRun r(job("g50", 50, 4));
