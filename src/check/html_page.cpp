@@ -37,6 +37,7 @@ figcaption { text-align: center; }
 .outside { fill: #c00000; }
 .pass { fill: #3a78c2; }
 .note { color: #555; }
+table.small td, table.small th { font-size: 11px; padding: 1px 6px; }
 )";
 
 std::string esc(const std::string& s) {
@@ -129,12 +130,12 @@ std::string eps_section(const json& j) {
 
 std::string bodies_table(const json& bodies) {
   std::string s =
-      "<table><tr><th>Koerper</th><th>Knoten</th><th>m</th><th>J_xx</th><th>J_yy</th>"
-      "<th>J_zz</th><th>x_0</th><th>y_0</th><th>z_0</th><th>d_x</th><th>d_y</th><th>d_z</th></tr>";
+      "<table class=\"small\"><tr><th>Koerper</th><th>Knoten</th><th>m</th><th>J_xx</th>"
+      "<th>J_yy</th><th>J_zz</th><th>d_x</th><th>d_y</th><th>d_z</th></tr>";
   for (const json& b : bodies) {
     s += "<tr><td>" + text_of(at(b, "number")) + "</td><td>" + text_of(at(b, "node")) + "</td>";
     s += "<td>" + text_of(at(b, "mass")) + "</td>";
-    for (const char* key : {"moments", "node_position", "offset"}) {
+    for (const char* key : {"moments", "offset"}) {
       const json& v = at(b, key);
       for (size_t c = 0; c < 3; ++c)
         s += "<td>" + (v.is_array() && v.size() == 3 ? text_of(v[c]) : text_of(json())) + "</td>";
