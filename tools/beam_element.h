@@ -12,7 +12,7 @@ struct BeamSection {
   double area = 0.0;  // m^2
   double iy = 0.0;    // second moments of area about the local y and z axes, m^4
   double iz = 0.0;
-  double it = 0.0;    // torsion constant, m^4
+  double it = 0.0;      // torsion constant, m^4
   double rho = 7850.0;  // density, kg/m^3
 };
 

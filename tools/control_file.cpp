@@ -11,9 +11,11 @@ std::vector<std::string> control_file(const std::string& job, const ControlRecor
                   " master nodes");
   if (noise) {
     lines.push_back("Mass fit of the lumped model to the modal results");
-    lines.push_back("NMAS NEIG KIND NVAR NSTP NORM FECO MBSC OBJF MODP    EPS0 MINMASS  SAMPLE   SHAPE   STIFF");
+    lines.push_back(
+        "NMAS NEIG KIND NVAR NSTP NORM FECO MBSC OBJF MODP    EPS0 MINMASS  SAMPLE   SHAPE   "
+        "STIFF");
   }
-  const int ints[10] = {rec.nmass, rec.neig,    rec.kind,    rec.nvar,   rec.nstep,
+  const int ints[10] = {rec.nmass, rec.neig,   rec.kind,    rec.nvar,   rec.nstep,
                         rec.norm,  rec.fecode, rec.mbscode, rec.objfun, rec.modpar};
   const double reals[5] = {rec.eps0, rec.minmass, rec.sample, rec.shape_v, rec.stiff_v};
   std::string record;

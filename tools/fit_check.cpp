@@ -67,12 +67,14 @@ FitCheck check_fit(const FitInput& in, const std::vector<Body>& b) {
   // Variable bounds.
   for (int i = 0; i < n; ++i) {
     const double mlo = 0.01 * p.minmass * t[0], mhi = t[0];
-    rows.push_back({body_name("mass bound", i), b[i].m, [=](double) { return std::pair(mlo, mhi); }, false});
+    rows.push_back(
+        {body_name("mass bound", i), b[i].m, [=](double) { return std::pair(mlo, mhi); }, false});
     const double j[3] = {b[i].jxx, b[i].jyy, b[i].jzz};
     const char* names[3] = {"Jxx bound", "Jyy bound", "Jzz bound"};
     for (int d = 0; d < 3; ++d) {
       const double lo = 1e-5 * t[4 + d], hi = t[4 + d];
-      rows.push_back({body_name(names[d], i), j[d], [=](double) { return std::pair(lo, hi); }, false});
+      rows.push_back(
+          {body_name(names[d], i), j[d], [=](double) { return std::pair(lo, hi); }, false});
     }
   }
 
@@ -94,7 +96,8 @@ FitCheck check_fit(const FitInput& in, const std::vector<Body>& b) {
     }
     const double t0 = t[0];
     rows.push_back({"global row 1 (M)", a[0],
-                    [=](double e) { return std::pair((1 - 0.25 * e) * t0, (1 + 0.25 * e) * t0); }, true});
+                    [=](double e) { return std::pair((1 - 0.25 * e) * t0, (1 + 0.25 * e) * t0); },
+                    true});
     for (int r = 1; r < 10; ++r) {
       const double tr = t[r];
       rows.push_back({"global row " + std::to_string(r + 1), a[r],
@@ -112,9 +115,10 @@ FitCheck check_fit(const FitInput& in, const std::vector<Body>& b) {
     const double shape[6] = {f * x - y, x - f * y, f * y - z, y - f * z, -x + f * z, -f * x + z};
     for (int r = 0; r < 6; ++r) {
       const bool upper = r % 2 == 0;
-      rows.push_back({body_name(("shape row " + std::to_string(r + 1)).c_str(), i), shape[r],
-                      [=](double) { return upper ? std::pair(0.0, f * jh) : std::pair(-f * jh, 0.0); },
-                      false});
+      rows.push_back(
+          {body_name(("shape row " + std::to_string(r + 1)).c_str(), i), shape[r],
+           [=](double) { return upper ? std::pair(0.0, f * jh) : std::pair(-f * jh, 0.0); },
+           false});
     }
   }
 
@@ -133,10 +137,10 @@ FitCheck check_fit(const FitInput& in, const std::vector<Body>& b) {
                       [=](double e) { return std::pair(lower(e), 1e6); }, false});
       const double j[3] = {b[i].jxx, b[i].jyy, b[i].jzz};
       for (int d = 0; d < 3; ++d)
-        rows.push_back({body_name(("stiffness row " + std::to_string(d + 2)).c_str(), i),
-                        1e6 / kd[3 + d] * j[d],
-                        [=](double e) { return std::pair(lower(e), 25330 * (1 + e) / (flo * flo)); },
-                        false});
+        rows.push_back(
+            {body_name(("stiffness row " + std::to_string(d + 2)).c_str(), i),
+             1e6 / kd[3 + d] * j[d],
+             [=](double e) { return std::pair(lower(e), 25330 * (1 + e) / (flo * flo)); }, false});
     }
   }
 
@@ -170,7 +174,8 @@ FitCheck check_fit(const FitInput& in, const std::vector<Body>& b) {
       out.feasible = false;
       const auto [lo, hi] = r.bounds(r.widens ? kEqualityEps : 0.0);
       char buf[200];
-      std::snprintf(buf, sizeof buf, "%s: %.9g not in [%.9g, %.9g]", r.name.c_str(), r.activity, lo, hi);
+      std::snprintf(buf, sizeof buf, "%s: %.9g not in [%.9g, %.9g]", r.name.c_str(), r.activity, lo,
+                    hi);
       out.failures.push_back(buf);
     }
   }

@@ -13,10 +13,10 @@ namespace jobgen {
 // The model input as the fit sees it (after the listings are read).
 struct FitInput {
   RunParams params;
-  std::array<double, 20> target{};                    // 1-based quantity k at [k-1]
-  std::vector<double> nodex, nodey, nodez;            // relative to the reference point
-  std::vector<std::vector<double>> eigvec;            // NEIG vectors of 6N components
-  std::vector<double> kdiag;                          // 6N
+  std::array<double, 20> target{};          // 1-based quantity k at [k-1]
+  std::vector<double> nodex, nodey, nodez;  // relative to the reference point
+  std::vector<std::vector<double>> eigvec;  // NEIG vectors of 6N components
+  std::vector<double> kdiag;                // 6N
   double freqlo = 0.0, freqhi = 0.0;
 };
 

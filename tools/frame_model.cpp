@@ -45,8 +45,7 @@ Frame build_frame(int n, Rng& rng) {
 
   const Eigen::Vector3d spacing(rng.uniform(0.6, 0.9), rng.uniform(0.5, 0.8),
                                 rng.uniform(0.5, 0.8));
-  const Eigen::Vector3d base(rng.uniform(-2.0, 3.0), rng.uniform(-2.0, 3.0),
-                             rng.uniform(0.0, 2.0));
+  const Eigen::Vector3d base(rng.uniform(-2.0, 3.0), rng.uniform(-2.0, 3.0), rng.uniform(0.0, 2.0));
   std::map<std::tuple<int, int, int>, int> index;
   for (int i = 0; i < n; ++i) {
     const GridPoint& c = cells[i];
@@ -117,7 +116,8 @@ Eigen::MatrixXd assemble_stiffness(const Frame& f, double mount) {
   }
   if (mount > 0.0) {
     for (int i = 0; i < n; ++i) {
-      const double kt = std::min({k(6 * i, 6 * i), k(6 * i + 1, 6 * i + 1), k(6 * i + 2, 6 * i + 2)});
+      const double kt =
+          std::min({k(6 * i, 6 * i), k(6 * i + 1, 6 * i + 1), k(6 * i + 2, 6 * i + 2)});
       const double kr =
           std::min({k(6 * i + 3, 6 * i + 3), k(6 * i + 4, 6 * i + 4), k(6 * i + 5, 6 * i + 5)});
       for (int d = 0; d < 3; ++d) {

@@ -26,7 +26,8 @@ const char* const kUsage =
     "  --kind I           kind of computation (default 2)\n"
     "  --nvar I           variation passes (default 0)\n"
     "  --nstep I          steps of eps (default 10)\n"
-    "  --norm I           0: unit modal mass; else eigenvectors scaled to largest component 1 (default 0)\n"
+    "  --norm I           0: unit modal mass; else eigenvectors scaled to largest component 1 "
+    "(default 0)\n"
     "  --fecode I         (default 0)\n"
     "  --mbscode I        (default -1)\n"
     "  --objfun I         (default 0)\n"
@@ -62,8 +63,16 @@ int main(int argc, char** argv) {
   jobgen::JobSpec spec;
   std::string out;
   std::map<std::string, std::function<bool(const char*)>> with_value = {
-      {"--out", [&](const char* v) { out = v; return true; }},
-      {"--name", [&](const char* v) { spec.name = v; return true; }},
+      {"--out",
+       [&](const char* v) {
+         out = v;
+         return true;
+       }},
+      {"--name",
+       [&](const char* v) {
+         spec.name = v;
+         return true;
+       }},
       {"--n", [&](const char* v) { return to_int(v, spec.nmass); }},
       {"--neig", [&](const char* v) { return to_int(v, spec.neig); }},
       {"--seed",
@@ -72,8 +81,16 @@ int main(int argc, char** argv) {
          spec.seed = std::strtoull(v, &end, 10);
          return end != v && *end == '\0';
        }},
-      {"--record-n", [&](const char* v) { int x; return to_int(v, x) && (spec.record_nmass = x, true); }},
-      {"--record-neig", [&](const char* v) { int x; return to_int(v, x) && (spec.record_neig = x, true); }},
+      {"--record-n",
+       [&](const char* v) {
+         int x;
+         return to_int(v, x) && (spec.record_nmass = x, true);
+       }},
+      {"--record-neig",
+       [&](const char* v) {
+         int x;
+         return to_int(v, x) && (spec.record_neig = x, true);
+       }},
       {"--kind", [&](const char* v) { return to_int(v, spec.kind); }},
       {"--nvar", [&](const char* v) { return to_int(v, spec.nvar); }},
       {"--nstep", [&](const char* v) { return to_int(v, spec.nstep); }},
@@ -87,7 +104,11 @@ int main(int argc, char** argv) {
       {"--sample", [&](const char* v) { return to_real(v, spec.sample); }},
       {"--shape", [&](const char* v) { return to_real(v, spec.shape_v); }},
       {"--stiff", [&](const char* v) { return to_real(v, spec.stiff_v); }},
-      {"--ext", [&](const char* v) { spec.control_ext = v; return true; }},
+      {"--ext",
+       [&](const char* v) {
+         spec.control_ext = v;
+         return true;
+       }},
   };
   for (int i = 1; i < argc; ++i) {
     const std::string a = argv[i];

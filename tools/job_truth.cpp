@@ -35,8 +35,10 @@ constexpr IntParam kInts[] = {{"NMASS", &RunParams::nmass},   {"NEIG", &RunParam
                               {"NSTEP", &RunParams::nstep},   {"NORM", &RunParams::norm},
                               {"FECODE", &RunParams::fecode}, {"MBSCODE", &RunParams::mbscode},
                               {"OBJFUN", &RunParams::objfun}, {"MODPAR", &RunParams::modpar}};
-constexpr RealParam kReals[] = {{"EPS0", &RunParams::eps0},       {"MINMASS", &RunParams::minmass},
-                                {"SAMPLE", &RunParams::sample},   {"FORMINV", &RunParams::forminv},
+constexpr RealParam kReals[] = {{"EPS0", &RunParams::eps0},
+                                {"MINMASS", &RunParams::minmass},
+                                {"SAMPLE", &RunParams::sample},
+                                {"FORMINV", &RunParams::forminv},
                                 {"STIFFINV", &RunParams::stiffinv}};
 
 // Grows v so that index i (0-based) exists.
@@ -52,10 +54,12 @@ bool write_truth(const std::string& path, const JobTruth& t, std::string* error)
   std::ostringstream o;
   o << "# Values the input stage must produce from the files of this job\n";
   o << "JOB " << t.job << "\nCONTROL " << t.control_file << "\n";
-  for (size_t i = 0; i < t.listing.size(); ++i) o << "LISTING " << i + 1 << " " << t.listing[i] << "\n";
+  for (size_t i = 0; i < t.listing.size(); ++i)
+    o << "LISTING " << i + 1 << " " << t.listing[i] << "\n";
   o << "BODIES " << t.bodies << "\nRETCODE " << t.retcode << "\n";
   for (const IntParam& p : kInts) o << "PARAM " << p.name << " " << t.params.*p.field << "\n";
-  for (const RealParam& p : kReals) o << "PARAM " << p.name << " " << num(t.params.*p.field) << "\n";
+  for (const RealParam& p : kReals)
+    o << "PARAM " << p.name << " " << num(t.params.*p.field) << "\n";
   for (size_t k = 0; k < 10 + t.omega2.size() && k < 20; ++k)
     o << "TARGET " << k + 1 << " " << num(t.target[k]) << "\n";
   o << "REF" << nums({t.ref[0], t.ref[1], t.ref[2]}) << "\n";
@@ -67,10 +71,13 @@ bool write_truth(const std::string& path, const JobTruth& t, std::string* error)
   for (size_t r = 0, at = 0; r < n; at += n - r, ++r)
     o << "KMAT " << r + 1
       << nums(std::vector<double>(t.kmat.begin() + at, t.kmat.begin() + at + (n - r))) << "\n";
-  for (size_t r = 0; r < t.kdiag.size(); ++r) o << "KDIAG " << r + 1 << " " << num(t.kdiag[r]) << "\n";
-  for (size_t k = 0; k < t.omega2.size(); ++k) o << "OMEGA2 " << k + 1 << " " << num(t.omega2[k]) << "\n";
+  for (size_t r = 0; r < t.kdiag.size(); ++r)
+    o << "KDIAG " << r + 1 << " " << num(t.kdiag[r]) << "\n";
+  for (size_t k = 0; k < t.omega2.size(); ++k)
+    o << "OMEGA2 " << k + 1 << " " << num(t.omega2[k]) << "\n";
   for (size_t k = 0; k < t.eigvec.size(); ++k) o << "EIGVEC " << k + 1 << nums(t.eigvec[k]) << "\n";
-  o << "FMAX " << num(t.fmax) << "\nFREQLO " << num(t.freqlo) << "\nFREQHI " << num(t.freqhi) << "\n";
+  o << "FMAX " << num(t.fmax) << "\nFREQLO " << num(t.freqlo) << "\nFREQHI " << num(t.freqhi)
+    << "\n";
   o << "# The lumped model the files were made from, unrounded\n";
   for (size_t i = 0; i < t.true_bodies.size(); ++i) {
     const Body& b = t.true_bodies[i];
@@ -110,10 +117,22 @@ bool read_truth(const std::string& path, JobTruth& t, std::string* error) {
     std::string key;
     in >> key;
     const std::string rest = line.size() > key.size() + 1 ? line.substr(key.size() + 1) : "";
-    if (key == "VIOLATION") { t.violations.push_back(rest); continue; }
-    if (key == "NOTE") { t.notes.push_back(rest); continue; }
-    if (key == "JOB") { t.job = rest; continue; }
-    if (key == "CONTROL") { t.control_file = rest; continue; }
+    if (key == "VIOLATION") {
+      t.violations.push_back(rest);
+      continue;
+    }
+    if (key == "NOTE") {
+      t.notes.push_back(rest);
+      continue;
+    }
+    if (key == "JOB") {
+      t.job = rest;
+      continue;
+    }
+    if (key == "CONTROL") {
+      t.control_file = rest;
+      continue;
+    }
 
     // Every other item is numbers (reals through strtod, "inf" included);
     // PARAM carries a name first, LISTING a file name last.

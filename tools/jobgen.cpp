@@ -18,9 +18,12 @@ namespace {
 
 constexpr double kHzPerRad = 0.1592356687898089;
 
-bool fits_i4(int v) { return v >= -999 && v <= 9999; }
+bool fits_i4(int v) {
+  return v >= -999 && v <= 9999;
+}
 
-bool write_lines(const std::string& path, const std::vector<std::string>& lines, std::string* error) {
+bool write_lines(const std::string& path, const std::vector<std::string>& lines,
+                 std::string* error) {
   std::ofstream f(path, std::ios::binary);
   for (const std::string& l : lines) f << l << "\n";
   if (!f) {
@@ -84,7 +87,8 @@ void derive(JobTruth& t, const Printed& pr) {
     long double q = 0.0L;
     for (size_t r = 0; r < n; ++r) {
       long double row = 0.0L;
-      for (size_t c = 0; c < n; ++c) row += static_cast<long double>(r <= c ? t.k[r][c] : t.k[c][r]) * v[c];
+      for (size_t c = 0; c < n; ++c)
+        row += static_cast<long double>(r <= c ? t.k[r][c] : t.k[c][r]) * v[c];
       q += row * v[r];
     }
     t.target[10 + j] = static_cast<double>(q / t.omega2[j]);
@@ -99,7 +103,8 @@ std::string compare(const Printed& a, const Printed& b, bool modes) {
     if (a.ref[d] != b.ref[d] || a.moment[d] != b.moment[d] || a.product[d] != b.product[d])
       return "mass summary";
   if (a.k != b.k) return "stiffness matrix";
-  if (a.nodeno != b.nodeno || !same(a.posx, b.posx) || !same(a.posy, b.posy) || !same(a.posz, b.posz))
+  if (a.nodeno != b.nodeno || !same(a.posx, b.posx) || !same(a.posy, b.posy) ||
+      !same(a.posz, b.posz))
     return "node list";
   if (modes && (a.omega2 != b.omega2 || a.eigvec != b.eigvec)) return "eigenpairs";
   return "";
@@ -120,13 +125,23 @@ bool check_spec(const JobSpec& s, std::string* error) {
   if (s.nmass < 1 || s.nmass > 50) return fail("nmass must be 1..50");
   if (s.neig < 0 || s.neig > 10) return fail("neig must be 0..10");
   if (s.neig > 6 * s.nmass) return fail("neig must not exceed the 6 x nmass degrees of freedom");
-  const int ints[] = {s.record_nmass.value_or(0), s.record_neig.value_or(0), s.kind, s.nvar,
-                      s.nstep, s.norm, s.fecode, s.mbscode, s.objfun, s.modpar};
+  const int ints[] = {s.record_nmass.value_or(0),
+                      s.record_neig.value_or(0),
+                      s.kind,
+                      s.nvar,
+                      s.nstep,
+                      s.norm,
+                      s.fecode,
+                      s.mbscode,
+                      s.objfun,
+                      s.modpar};
   for (int v : ints)
-    if (!fits_i4(v)) return fail("every integer of the control record must fit 4 columns (-999..9999)");
+    if (!fits_i4(v))
+      return fail("every integer of the control record must fit 4 columns (-999..9999)");
   for (double v : {s.eps0, s.minmass, s.sample, s.shape_v, s.stiff_v})
     if (!std::isfinite(v)) return fail("the reals of the control record must be finite");
-  if (s.control_ext != "fms" && s.control_ext != "oma") return fail("control_ext must be fms or oma");
+  if (s.control_ext != "fms" && s.control_ext != "oma")
+    return fail("control_ext must be fms or oma");
   return true;
 }
 
@@ -219,7 +234,9 @@ bool generate_job(const JobSpec& s, const std::string& dir, std::string* error) 
   const bool counts_as_written = !s.record_nmass && !s.record_neig;
   if (counts_as_written && t.params.fecode == 0) {
     if (replay.retcode != 0) {
-      if (error) *error = "the files do not read back completely (return code " + std::to_string(replay.retcode) + ")";
+      if (error)
+        *error = "the files do not read back completely (return code " +
+                 std::to_string(replay.retcode) + ")";
       return false;
     }
     const std::string diff = compare(printed, replay.got, reads_modes(t.params));
@@ -232,7 +249,10 @@ bool generate_job(const JobSpec& s, const std::string& dir, std::string* error) 
   derive(t, printed);
   t.true_bodies = model.bodies;
   t.mount = model.mount;
-  if (!counts_as_written) t.notes.push_back("the record's counts differ from the data written: only RETCODE and PARAM describe the run");
+  if (!counts_as_written)
+    t.notes.push_back(
+        "the record's counts differ from the data written: only RETCODE and PARAM describe the "
+        "run");
   if (t.params.fecode != 0) t.notes.push_back("FECODE is not 0: the program reads no FE data");
   FitInput fit = fit_input(t);
   fit.params.nmass = s.nmass;
@@ -243,7 +263,8 @@ bool generate_job(const JobSpec& s, const std::string& dir, std::string* error) 
   t.violations = check.failures;
   for (const std::string& n : check.notes) t.notes.push_back(n);
   if (model.mount > 0.0)
-    t.notes.push_back("the frame rests on ground springs of that fraction of each node's own stiffness");
+    t.notes.push_back(
+        "the frame rests on ground springs of that fraction of each node's own stiffness");
   return write_truth(base + s.name + ".truth", t, error);
 }
 

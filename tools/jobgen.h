@@ -25,7 +25,7 @@ struct JobSpec {
   // modal mass; any other value has them scaled to a largest component of 1.
   int kind = 2, nvar = 0, nstep = 10, norm = 0, fecode = 0, mbscode = -1, objfun = 0, modpar = 0;
   double eps0 = 1.0, minmass = 1.0, sample = 0.0;
-  double shape_v = 0.5;  // shape parameter as written (v; the program uses 1/v)
+  double shape_v = 0.5;   // shape parameter as written (v; the program uses 1/v)
   double stiff_v = 0.01;  // stiffness parameter as written
 
   std::string control_ext = "fms";  // "fms" or "oma"

@@ -1,3 +1,5 @@
+#include "jobgen.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -12,7 +14,6 @@
 #include "fields.h"
 #include "frame_model.h"
 #include "job_truth.h"
-#include "jobgen.h"
 #include "replay.h"
 #include "true_model.h"
 
@@ -123,14 +124,18 @@ TEST(Fields, NumbersFillTheirFieldWithTheDigitsThatFit) {
   struct Case {
     double v;
     int width;
-    bool exp;  // exp_field with up to 9 digits, else real_field
+    bool exp;    // exp_field with up to 9 digits, else real_field
     double rel;  // relative error allowed
   };
   const Case cases[] = {
-      {2.08911137123e9, 15, true, 1e-9},  {-1.11066533456e8, 15, true, 1e-8},
-      {0.0, 15, true, 0.0},               {-3.2e-12, 14, true, 1e-8},
-      {321.194968151, 12, false, 1e-9},   {-0.780836039123, 12, false, 1e-8},
-      {-35.76067504, 12, false, 1e-8},    {1.5e-7, 12, false, 1e-5},
+      {2.08911137123e9, 15, true, 1e-9},
+      {-1.11066533456e8, 15, true, 1e-8},
+      {0.0, 15, true, 0.0},
+      {-3.2e-12, 14, true, 1e-8},
+      {321.194968151, 12, false, 1e-9},
+      {-0.780836039123, 12, false, 1e-8},
+      {-35.76067504, 12, false, 1e-8},
+      {1.5e-7, 12, false, 1e-5},
       {12345678.9, 12, false, 1e-9},
   };
   for (const Case& c : cases) {
@@ -155,12 +160,12 @@ TEST(Fields, ReaderViewOfAField) {
     double value;
   };
   const Case cases[] = {
-      {"   12", true, FieldRead::Number, 12},         {"     ", true, FieldRead::Number, 0},
-      {"", true, FieldRead::Number, 0},               {"-1.5E+03", false, FieldRead::Number, -1500},
-      {" 1.5D2", false, FieldRead::Number, 150},       {"   17.", false, FieldRead::Number, 17},
-      {" ROW ", true, FieldRead::Bad, 0},              {" *** ", true, FieldRead::Bad, 0},
-      {" 1.5 ", true, FieldRead::Ambiguous, 0},        {" 12 AB", false, FieldRead::Ambiguous, 0},
-      {"  INF", false, FieldRead::Ambiguous, 0},       {"  -  ", false, FieldRead::Ambiguous, 0},
+      {"   12", true, FieldRead::Number, 12},    {"     ", true, FieldRead::Number, 0},
+      {"", true, FieldRead::Number, 0},          {"-1.5E+03", false, FieldRead::Number, -1500},
+      {" 1.5D2", false, FieldRead::Number, 150}, {"   17.", false, FieldRead::Number, 17},
+      {" ROW ", true, FieldRead::Bad, 0},        {" *** ", true, FieldRead::Bad, 0},
+      {" 1.5 ", true, FieldRead::Ambiguous, 0},  {" 12 AB", false, FieldRead::Ambiguous, 0},
+      {"  INF", false, FieldRead::Ambiguous, 0}, {"  -  ", false, FieldRead::Ambiguous, 0},
   };
   for (const Case& c : cases) {
     const std::string line(c.line);
@@ -223,8 +228,9 @@ TEST(Listings, DataLinesAreInTheirColumns) {
   const fs::path dir = test_root() / "cols";
 
   const std::vector<std::string> control = read_lines(dir / "cols.fms");
-  const auto record = std::find_if(control.begin(), control.end(),
-                                   [](const std::string& l) { return l.rfind("   2   3", 0) == 0; });
+  const auto record = std::find_if(control.begin(), control.end(), [](const std::string& l) {
+    return l.rfind("   2   3", 0) == 0;
+  });
   ASSERT_NE(record, control.end());
   EXPECT_EQ(record->size(), 80u);
   EXPECT_EQ(column_value(*record, 29, 4), -1.0);  // MBSCODE
@@ -336,11 +342,13 @@ TEST_P(GeneratedJob, ReadsBackAndAgreesWithItsModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, GeneratedJob,
-    ::testing::Values(JobCase{1, 4, 2, 0, true, false, "fms"}, JobCase{7, 10, 2, 1, true, true, "oma"},
-                      JobCase{12, 4, -1, 1, false, false, "fms"}, JobCase{12, 3, 0, 0, true, true, "fms"},
-                      JobCase{9, 0, 2, 0, true, false, "fms"}, JobCase{50, 10, 2, 0, true, false, "fms"}));
+INSTANTIATE_TEST_SUITE_P(Variants, GeneratedJob,
+                         ::testing::Values(JobCase{1, 4, 2, 0, true, false, "fms"},
+                                           JobCase{7, 10, 2, 1, true, true, "oma"},
+                                           JobCase{12, 4, -1, 1, false, false, "fms"},
+                                           JobCase{12, 3, 0, 0, true, true, "fms"},
+                                           JobCase{9, 0, 2, 0, true, false, "fms"},
+                                           JobCase{50, 10, 2, 0, true, false, "fms"}));
 
 // The true model is a feasible point of the fit for the common sizes; one body
 // never is (its own moments are the targets, which the triangle rows cap at half).
@@ -423,10 +431,10 @@ TEST(Spec, RefusesWhatCannotBeWritten) {
     void (*change)(JobSpec&);
   };
   const Case cases[] = {
-      {[](JobSpec& s) { s.nmass = 51; }},         {[](JobSpec& s) { s.nmass = 0; }},
-      {[](JobSpec& s) { s.neig = 11; }},          {[](JobSpec& s) { s.nmass = 1, s.neig = 7; }},
-      {[](JobSpec& s) { s.name = "1job"; }},      {[](JobSpec& s) { s.name = "a.b"; }},
-      {[](JobSpec& s) { s.nvar = 10000; }},       {[](JobSpec& s) { s.control_ext = "txt"; }},
+      {[](JobSpec& s) { s.nmass = 51; }},          {[](JobSpec& s) { s.nmass = 0; }},
+      {[](JobSpec& s) { s.neig = 11; }},           {[](JobSpec& s) { s.nmass = 1, s.neig = 7; }},
+      {[](JobSpec& s) { s.name = "1job"; }},       {[](JobSpec& s) { s.name = "a.b"; }},
+      {[](JobSpec& s) { s.nvar = 10000; }},        {[](JobSpec& s) { s.control_ext = "txt"; }},
       {[](JobSpec& s) { s.eps0 = std::nan(""); }},
   };
   for (const Case& c : cases) {

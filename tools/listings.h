@@ -18,9 +18,9 @@ namespace jobgen {
 struct Printed {
   ControlRecord record;
   double total_mass = 0.0;
-  double ref[3] = {};      // centre of mass
-  double moment[3] = {};   // Jxx, Jyy, Jzz about the centre of mass
-  double product[3] = {};  // in listing order: Jxy, Jyz, Jxz
+  double ref[3] = {};                  // centre of mass
+  double moment[3] = {};               // Jxx, Jyy, Jzz about the centre of mass
+  double product[3] = {};              // in listing order: Jxy, Jyz, Jxz
   std::vector<std::vector<double>> k;  // full rows
   std::vector<int> nodeno;
   std::vector<double> posx, posy, posz;

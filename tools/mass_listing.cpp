@@ -32,7 +32,11 @@ void mass_listing(const MassProps& cm, const MassProps& o, const Eigen::MatrixXd
   if (noise) {
     p.add("");
     p.add(Line().put(22, "MOM. OF INERTIA").put(50, "MOM. OF INERTIA").str());
-    p.add(Line().put(3, "CENTER OF MASS").put(23, "ABOUT ORIGIN").put(50, "ABOUT CENTER OF MASS").str());
+    p.add(Line()
+              .put(3, "CENTER OF MASS")
+              .put(23, "ABOUT ORIGIN")
+              .put(50, "ABOUT CENTER OF MASS")
+              .str());
   }
   const char* axes[3] = {"X", "Y", "Z"};
   const double cm_j[3] = {cm.jxx, cm.jyy, cm.jzz}, o_j[3] = {o.jxx, o.jyy, o.jzz};
@@ -49,7 +53,11 @@ void mass_listing(const MassProps& cm, const MassProps& o, const Eigen::MatrixXd
               .str());
   }
   if (noise)
-    p.add(Line().put(3, "PRODUCTS OF INERTIA").put(28, "ABOUT ORIGIN").put(57, "ABOUT CENTER OF MASS").str());
+    p.add(Line()
+              .put(3, "PRODUCTS OF INERTIA")
+              .put(28, "ABOUT ORIGIN")
+              .put(57, "ABOUT CENTER OF MASS")
+              .str());
   const char* prod[3] = {"IXY =", "IYZ =", "IXZ ="};
   const double cm_p[3] = {cm.jxy, cm.jyz, cm.jxz}, o_p[3] = {o.jxy, o.jyz, o.jxz};
   for (int d = 0; d < 3; ++d) {
@@ -66,7 +74,11 @@ void mass_listing(const MassProps& cm, const MassProps& o, const Eigen::MatrixXd
   if (noise) {
     p.add("");
     p.add(" *** STIFFNESS MATRIX OF THE MASTER DEGREES OF FREEDOM (CONDENSED) ***");
-    p.add(Line().put(2, "MATRIX ORDER =").put(17, int_field(n, 5)).put(25, "PRINTED BY ROWS, 4 TERMS PER LINE").str());
+    p.add(Line()
+              .put(2, "MATRIX ORDER =")
+              .put(17, int_field(n, 5))
+              .put(25, "PRINTED BY ROWS, 4 TERMS PER LINE")
+              .str());
   }
   out.k.assign(n, std::vector<double>(n, 0.0));
   for (int r = 0; r < n; ++r) {

@@ -76,7 +76,10 @@ void mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& vec, boo
     // which a reader that did not skip the line would take for data.
     if (noise && j % 2 == 1) {
       const Eigen::VectorXd v = vec.col(j);
-      p.add(Line().put(2, exp_field(v.dot(mass_diag.cwiseProduct(v)), 14, 8)).put(72, "MODAL MASS").str());
+      p.add(Line()
+                .put(2, exp_field(v.dot(mass_diag.cwiseProduct(v)), 14, 8))
+                .put(72, "MODAL MASS")
+                .str());
     } else {
       p.add("");
     }

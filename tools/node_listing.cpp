@@ -19,7 +19,15 @@ std::string node_line(int number, const Eigen::Vector3d& x, double* read) {
 }
 
 void heading(Printout& p) {
-  p.add(Line().put(5, "NODE").put(16, "X").put(28, "Y").put(40, "Z").put(55, "THXY").put(64, "THYZ").put(73, "THZX").str());
+  p.add(Line()
+            .put(5, "NODE")
+            .put(16, "X")
+            .put(28, "Y")
+            .put(40, "Z")
+            .put(55, "THXY")
+            .put(64, "THYZ")
+            .put(73, "THZX")
+            .str());
 }
 
 }  // namespace

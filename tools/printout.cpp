@@ -30,10 +30,8 @@ void Printout::page_break(bool blank_lines) {
   ++page_;
   on_page_ = 0;
   if (blank_lines) lines_.push_back("");
-  lines_.push_back(Line()
-                       .put(2, "*****  FE ANALYSIS SYSTEM  -  RELEASE 5.4  *****")
-                       .put(53, stamp_)
-                       .str());
+  lines_.push_back(
+      Line().put(2, "*****  FE ANALYSIS SYSTEM  -  RELEASE 5.4  *****").put(53, stamp_).str());
   lines_.push_back(Line()
                        .put(2, "TITLE:  STEEL FRAME, CONDENSED TO MASTER NODES")
                        .put(60, "PAGE")

@@ -20,6 +20,8 @@ struct RunParams {
 RunParams reader_params(const ControlRecord& r);
 
 // Whether the third listing (eigenvalues and eigenvectors) is read.
-inline bool reads_modes(const RunParams& p) { return p.neig * p.kind != 0; }
+inline bool reads_modes(const RunParams& p) {
+  return p.neig * p.kind != 0;
+}
 
 }  // namespace jobgen

@@ -152,7 +152,8 @@ FitInput exact_fit_input(const RunParams& p, const Frame& f, const TrueModel& t)
   in.params.neig = neig;
   double fmax = 0.0;
   for (int j = 0; j < neig; ++j) {
-    in.eigvec.emplace_back(t.modes.vec.col(j).data(), t.modes.vec.col(j).data() + t.modes.vec.rows());
+    in.eigvec.emplace_back(t.modes.vec.col(j).data(),
+                           t.modes.vec.col(j).data() + t.modes.vec.rows());
     in.target[10 + j] = 1.0;
     if (t.modes.lambda[j] >= 0) fmax = std::max(fmax, std::sqrt(t.modes.lambda[j]) * kHzPerRad);
   }

@@ -37,8 +37,8 @@ struct TrueModel {
   double mount = 0.0;  // ground-spring fraction used for the stiffness
   Eigen::MatrixXd k;
   Modes modes;
-  MassProps props;     // about the centre of mass
-  FitCheck check;      // on the unrounded data
+  MassProps props;  // about the centre of mass
+  FitCheck check;   // on the unrounded data
 };
 
 // The fit input that the unrounded model gives (the listings carry it rounded).

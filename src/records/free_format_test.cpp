@@ -10,9 +10,9 @@ namespace {
 
 TEST(FreeFormat, RealsAreShortestAndAlwaysLookReal) {
   const std::pair<double, const char*> cases[] = {
-      {1.0, "1.0"},         {0.001, "0.001"},   {1.5e-7, "1.5E-07"}, {-12345.678, "-12345.678"},
-      {0.0, "0.0"},         {-0.0, "0.0"},      {1e22, "1E+22"},     {100.0, "100.0"},
-      {NAN, "***"},         {INFINITY, "***"},
+      {1.0, "1.0"}, {0.001, "0.001"},  {1.5e-7, "1.5E-07"}, {-12345.678, "-12345.678"},
+      {0.0, "0.0"}, {-0.0, "0.0"},     {1e22, "1E+22"},     {100.0, "100.0"},
+      {NAN, "***"}, {INFINITY, "***"},
   };
   for (const auto& [v, text] : cases) EXPECT_EQ(free_real(v), text);
   for (double v : {0.1, 1.0 / 3.0, 2.0 / 7.0 * 1e-12, 123456.789e100})

@@ -161,7 +161,9 @@ struct Parser {
   }
 };
 
-std::string stars(int width) { return std::string(static_cast<size_t>(width), '*'); }
+std::string stars(int width) {
+  return std::string(static_cast<size_t>(width), '*');
+}
 
 // Removes the leading zero of "0.xxx" or "-0.xxx" (Fortran drops it when the
 // field has no room for it).
@@ -231,7 +233,9 @@ Layout must_parse(std::string_view text) {
   return l;
 }
 
-std::string format_int(long long v, int width) { return right_align(std::to_string(v), width); }
+std::string format_int(long long v, int width) {
+  return right_align(std::to_string(v), width);
+}
 
 std::string format_fixed(double v, int width, int decimals) {
   if (!std::isfinite(v)) return stars(width);
@@ -295,7 +299,8 @@ std::vector<std::string> write_layout(const Layout& layout, const std::vector<Fi
   // Values left over are written from the reversion point on; a reversion
   // segment without data items could never take them, so writing ends there.
   bool any_data = false;
-  for (size_t j = layout.reversion; j < items.size(); ++j) any_data = any_data || items[j].is_data();
+  for (size_t j = layout.reversion; j < items.size(); ++j)
+    any_data = any_data || items[j].is_data();
   while (true) {
     if (k >= items.size()) {
       // End of the list: the line is complete. Go on at the reversion point

@@ -44,8 +44,8 @@ TEST(LayoutWrite, ItemKindsRepeatsAndGroups) {
        "J_xx|      1.5000      2.2500| mue( 3)|    1.0000    0.9900"},
       {"('it''s',I2)", {7}, "it's 7"},
       {"(I3,/,I3)", {1, 2}, "  1\n  2"},
-      {"(2I3)", {1, 2, 3, 4, 5}, "  1  2\n  3  4\n  5"},    // values left: reversion
-      {"(A2,2(I2))", {"a", 1, 2, 3}, " a 1 2\n 3"},          // reversion to the group
+      {"(2I3)", {1, 2, 3, 4, 5}, "  1  2\n  3  4\n  5"},  // values left: reversion
+      {"(A2,2(I2))", {"a", 1, 2, 3}, " a 1 2\n 3"},       // reversion to the group
       {"(A4,2(2X))", {"abcd", 1}, "abcd"},  // a group without data items takes no values
       {"(I4)", {NAN}, "****"},
       {"(F8.2)", {INFINITY}, "********"},
@@ -59,9 +59,9 @@ TEST(LayoutWrite, ItemKindsRepeatsAndGroups) {
 }
 
 TEST(LayoutParse, RejectsMalformedLayouts) {
-  const char* bad[] = {"",          "I4",     "(I4",       "(I4))",   "(Q4)",      "(I)",
-                       "(F10)",     "(E12.)", "(0I4)",     "('open)", "(3())",     "(I4 I5)",
-                       "(99999999I4)", "(1000(1000(1000I4)))"};
+  const char* bad[] = {
+      "",       "I4",    "(I4",     "(I4))", "(Q4)",    "(I)",          "(F10)",
+      "(E12.)", "(0I4)", "('open)", "(3())", "(I4 I5)", "(99999999I4)", "(1000(1000(1000I4)))"};
   for (const char* b : bad) {
     Layout l;
     EXPECT_FALSE(parse_layout(b, l)) << b;
@@ -82,7 +82,7 @@ struct ReadCase {
 TEST(LayoutRead, ReadingRules) {
   const ReadCase cases[] = {
       {"(10I4,5E8.0)", "", ReadResult::Ok, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
-      {"(2I4)", "  12", ReadResult::Ok, {12, 0}},     // short line padded
+      {"(2I4)", "  12", ReadResult::Ok, {12, 0}},             // short line padded
       {"(2I4)", "   1   2 garbage", ReadResult::Ok, {1, 2}},  // columns beyond ignored
       {"(I4)", " +7 ", ReadResult::Ok, {7}},
       {"(I4)", "  -7", ReadResult::Ok, {-7}},
@@ -108,9 +108,13 @@ TEST(LayoutRead, ReadingRules) {
       {"(E8.0)", "    .   ", ReadResult::Unreadable, {}},
       {"(E8.0)", std::string("  1\0002  ", 8), ReadResult::Unreadable, {}},
       {"(14X,E12.0)", " TOTAL MASS =  0.12345E+03", ReadResult::Ok, {123.45}},
-      {"(7X,E12.0,36X,E12.0)", "   X =  0.10000E+01" + std::string(36, 'T') + "       0.5E1",
-       ReadResult::Ok, {1.0, 5.0}},
-      {"(4(I5,E15.0))", "    1 0.12345678E+07    2-0.23456789E+06", ReadResult::Ok,
+      {"(7X,E12.0,36X,E12.0)",
+       "   X =  0.10000E+01" + std::string(36, 'T') + "       0.5E1",
+       ReadResult::Ok,
+       {1.0, 5.0}},
+      {"(4(I5,E15.0))",
+       "    1 0.12345678E+07    2-0.23456789E+06",
+       ReadResult::Ok,
        {1, 1234567.8, 2, -234567.89, 0, 0, 0, 0}},
   };
   for (const auto& c : cases) {
@@ -129,7 +133,8 @@ TEST(LayoutRead, ReadingRules) {
 
 TEST(LayoutRead, TextItemsAndMarkers) {
   std::vector<Field> out;
-  ASSERT_EQ(read_line(must_parse("(7X,A1,7X,I1)"), "       =       X", out), ReadResult::Unreadable);
+  ASSERT_EQ(read_line(must_parse("(7X,A1,7X,I1)"), "       =       X", out),
+            ReadResult::Unreadable);
   ASSERT_EQ(read_line(must_parse("(7X,A1,7X,I1)"), "       =       5 more", out), ReadResult::Ok);
   EXPECT_EQ(out[0].s, "=");
   EXPECT_EQ(out[1].i, 5);

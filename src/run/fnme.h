@@ -18,6 +18,8 @@ namespace kavir {
 // extension.
 void FNME(Text120& DIRNAME, Text120& FILENAME, std::string_view extension, int& RESULT);
 
-inline bool is_dir_separator(char c) { return c == '\\' || c == '/'; }
+inline bool is_dir_separator(char c) {
+  return c == '\\' || c == '/';
+}
 
 }  // namespace kavir

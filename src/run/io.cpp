@@ -39,7 +39,9 @@ bool Io::create(int unit, const Text120& name, std::string* error) {
   return out[unit] != nullptr;
 }
 
-void Io::close_in(int unit) { in[unit].reset(); }
+void Io::close_in(int unit) {
+  in[unit].reset();
+}
 
 bool Io::close_out(int unit) {
   if (!out[unit]) return true;
@@ -55,7 +57,9 @@ LineWriter& Io::listing(const CommonArea& C) {
   return *screen_;
 }
 
-LineWriter& Io::screen() { return *screen_; }
+LineWriter& Io::screen() {
+  return *screen_;
+}
 
 bool Io::next_line(int unit, std::string& line) {
   if (!in[unit]) return false;

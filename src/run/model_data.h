@@ -31,8 +31,8 @@ enum Unit : int {
 };
 
 struct ModelStore {
-  Vec<double, kMaxTargets> TARGET;    // 1 M, 2-4 S, 5-7 J, 8-10 products, 10+k modal
-  Vec<double, kMaxTargets> ACHIEVED;  // same layout, achieved by the lumped model
+  Vec<double, kMaxTargets> TARGET;              // 1 M, 2-4 S, 5-7 J, 8-10 products, 10+k modal
+  Vec<double, kMaxTargets> ACHIEVED;            // same layout, achieved by the lumped model
   Vec<double, kMaxBodies> NODEX, NODEY, NODEZ;  // node of body i relative to the reference
   double REFX = 0, REFY = 0, REFZ = 0;          // centre of mass of the FE model
   Vec<int, kMaxBodies> NODENO;
@@ -69,6 +69,8 @@ struct CommonArea {
 };
 
 // Index of K(r, c), c >= r, in the packed upper triangle of order n.
-inline int packed_index(int n, int r, int c) { return (r - 1) * (2 * n - r + 2) / 2 + c - r + 1; }
+inline int packed_index(int n, int r, int c) {
+  return (r - 1) * (2 * n - r + 2) / 2 + c - r + 1;
+}
 
 }  // namespace kavir

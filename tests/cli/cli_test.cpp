@@ -104,8 +104,8 @@ TEST(Cli, ExampleJobRunsToReturnCodeZero) {
   TempDir d;
   for (const auto& e : fs::directory_iterator(KAVIR_EXAMPLES))
     fs::copy_file(e.path(), d.path / e.path().filename());
-  Result r = run(std::string("cd ") + d.path.string() + " && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE +
-                 " beam");
+  Result r =
+      run(std::string("cd ") + d.path.string() + " && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE + " beam");
   EXPECT_EQ(r.exit_status, 0);
   std::string listing = slurp(d.path / "beam.lst");
   EXPECT_EQ(last_line(listing), " ( Rueckkehrcode :      0  )");

@@ -31,9 +31,22 @@ inline void load_job(std::string_view in, MemoryDisk& disk) {
 // above 10 and the optimization's failures.
 inline bool known_return_code(int rc) {
   switch (rc) {
-    case 0: case 1: case 2: case 3: case 4:
-    case -1: case -2: case -3: case -4: case -6: case -7: case -9: case -16: case -81:
-    case 100: case -100:
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+    case -1:
+    case -2:
+    case -3:
+    case -4:
+    case -6:
+    case -7:
+    case -9:
+    case -16:
+    case -81:
+    case 100:
+    case -100:
       return true;
     default:
       return rc > 10;

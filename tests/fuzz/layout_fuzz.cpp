@@ -32,8 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     lines = kavir::write_layout(layout, values);
     for (const auto& v : values) {
       if (v.kind != kavir::Field::Kind::Real) continue;
-      for (const std::string& t : {kavir::format_fixed(v.r, 12, 4), kavir::format_exp(v.r, 12, 4),
-                                   kavir::free_real(v.r)})
+      for (const std::string& t :
+           {kavir::format_fixed(v.r, 12, 4), kavir::format_exp(v.r, 12, 4), kavir::free_real(v.r)})
         if (t.find_first_of("naifNAIF") != std::string::npos) std::abort();
     }
     kavir::FreeLine f;

@@ -94,16 +94,16 @@ bool holds_non_finite(const std::string& text) {
 
 struct Outcome {
   int exit_status = -1;
-  int rc = 99999;        // from the return-code file; 99999 when it is missing
-  std::string listing;   // job.lst
-  std::string screen;    // standard output
+  int rc = 99999;       // from the return-code file; 99999 when it is missing
+  std::string listing;  // job.lst
+  std::string screen;   // standard output
 };
 
 // Runs "kavir job" in dir and checks what every run must hold.
 Outcome run_job(const fs::path& dir) {
   Outcome o;
-  const std::string cmd = "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE +
-                          " job 2>/dev/null";
+  const std::string cmd =
+      "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE + " job 2>/dev/null";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return o;
   char buf[4096];
@@ -194,8 +194,7 @@ TEST(BadInput, DamagedJobsEndWithTheirReturnCode) {
        },
        0},
       {"a title of 10000 characters", true,
-       [&](const fs::path& d) { spit(d / "job.fms", long_text + "\n" + slurp(d / "job.fms")); },
-       0},
+       [&](const fs::path& d) { spit(d / "job.fms", long_text + "\n" + slurp(d / "job.fms")); }, 0},
       {"lines of 10000 characters in every listing", true,
        [&](const fs::path& d) {
          for (const char* f : {"job_m.lis", "job_n.lis", "job_e.lis"})
@@ -249,8 +248,8 @@ TEST(BadInput, DamagedJobsEndWithTheirReturnCode) {
        4},
       {"every parameter out of range", true,
        [](const fs::path& d) {
-         set_record(d, record({2, 2, 7, -5, 0, 1, 0, -1, 99, 3},
-                              {"0.0001", "100", "1", "0", "1.5"}));
+         set_record(d,
+                    record({2, 2, 7, -5, 0, 1, 0, -1, 99, 3}, {"0.0001", "100", "1", "0", "1.5"}));
        },
        0},
       {"no bodies", true,
@@ -272,22 +271,22 @@ TEST(BadInput, DamagedJobsEndWithTheirReturnCode) {
       {"an empty first listing", true, [](const fs::path& d) { spit(d / "job_m.lis", ""); }, 2},
       {"an empty second listing", true, [](const fs::path& d) { spit(d / "job_n.lis", ""); }, 3},
       {"an empty third listing", true, [](const fs::path& d) { spit(d / "job_e.lis", ""); }, 4},
-      {"a directory as the control file", true,
-       [](const fs::path& d) { make_dir(d / "job.fms"); }, -1},
+      {"a directory as the control file", true, [](const fs::path& d) { make_dir(d / "job.fms"); },
+       -1},
       {"a directory as the first listing", true,
        [](const fs::path& d) { make_dir(d / "job_m.lis"); }, -4},
       {"a directory as the second listing", true,
        [](const fs::path& d) { make_dir(d / "job_n.lis"); }, -9},
       {"a directory as the third listing", true,
        [](const fs::path& d) { make_dir(d / "job_e.lis"); }, -16},
-      {"a directory as the matrix file", true,
-       [](const fs::path& d) { make_dir(d / "job_m._c_"); }, -4},
+      {"a directory as the matrix file", true, [](const fs::path& d) { make_dir(d / "job_m._c_"); },
+       -4},
       {"a directory as the generation-3 data file", true,
        [](const fs::path& d) { make_dir(d / "job.dat"); }, -81},
-      {"a directory as the project file", true,
-       [](const fs::path& d) { make_dir(d / "job.vpr"); }, -81},
-      {"a directory as the model file", true,
-       [](const fs::path& d) { make_dir(d / "job.mdl"); }, -81},
+      {"a directory as the project file", true, [](const fs::path& d) { make_dir(d / "job.vpr"); },
+       -81},
+      {"a directory as the model file", true, [](const fs::path& d) { make_dir(d / "job.mdl"); },
+       -81},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -309,8 +308,8 @@ TEST(BadInput, EveryTruncationReportsTheListingThatEnded) {
     const char* name;
     int rc;
   };
-  for (const File f : {File{"job.fms", 1}, File{"job_m.lis", 2}, File{"job_n.lis", 3},
-                       File{"job_e.lis", 4}}) {
+  for (const File f :
+       {File{"job.fms", 1}, File{"job_m.lis", 2}, File{"job_n.lis", 3}, File{"job_e.lis", 4}}) {
     TempDir d;
     make_job(d.path, small_job(false));
     const auto lines = lines_of(slurp(d.path / f.name));
