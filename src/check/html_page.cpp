@@ -14,7 +14,7 @@ body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 13px; color: #2
 h1 { font-size: 20px; letter-spacing: 0.2em; margin: 0 0 6px 0; }
 h2 { font-size: 15px; border-bottom: 1px solid #888; margin: 22px 0 8px 0; }
 table { border-collapse: collapse; }
-td, th { padding: 2px 8px; text-align: right; border-bottom: 1px solid #ddd; }
+td, th { padding: 2px 8px; text-align: right; border-bottom: 1px solid #ddd; white-space: nowrap; }
 th { background: #f0f0f0; }
 td.l, th.l { text-align: left; }
 .warn { color: #b00000; font-weight: bold; }
