@@ -345,6 +345,12 @@ TEST(BadInput, OutputFilesThatCannotBeCreated) {
     EXPECT_EQ(o.rc, 99999);
     EXPECT_TRUE(ends_with(o.listing, return_code_line(0)));
   }
+}
+
+// A read-only job directory: nothing can be created, the listing goes to the
+// screen and tells the return code of the first file that could not be made,
+// the matrix file (-4).
+TEST(BadInput, ReadOnlyJobDirectory) {
   if (::geteuid() == 0) GTEST_SKIP() << "a read-only directory does not stop root";
   TempDir d;
   make_job(d.path, small_job(true));
@@ -352,7 +358,7 @@ TEST(BadInput, OutputFilesThatCannotBeCreated) {
   fs::permissions(d.path, fs::perms::owner_read | fs::perms::owner_exec);
   const Outcome o = run_job(d.path);
   EXPECT_EQ(o.rc, 99999);  // no return-code file can be written either
-  EXPECT_TRUE(ends_with(o.screen, return_code_line(-81))) << o.screen;
+  EXPECT_TRUE(ends_with(o.screen, return_code_line(-4))) << o.screen;
 }
 
 }  // namespace
