@@ -212,6 +212,15 @@ bool parse_layout(std::string_view text, Layout& out, std::string* error) {
       ++ps.p;
       if (!ps.at_end()) ok = ps.fail("text after ')'");
     }
+    // The columns of all items together, each line's and the lines' of one
+    // pass through the layout.
+    size_t columns = 0;
+    for (const LayoutItem& it : out.items) {
+      columns += it.kind == LayoutItem::Kind::Literal ? it.literal.size()
+                 : it.width > 0                       ? static_cast<size_t>(it.width)
+                                                      : 0;
+    }
+    if (ok && columns > kMaxLayoutColumns) ok = ps.fail("layout wider than 100000 columns");
   }
   if (!ok) {
     if (error) *error = ps.err;

@@ -36,8 +36,12 @@ struct Layout {
 
 // Parses a layout string. Returns false (and a reason in *error) for anything
 // that is not a well-formed layout; a layout whose expansion would exceed
-// kMaxLayoutItems items is refused as well.
+// kMaxLayoutItems items, or whose items together span more than
+// kMaxLayoutColumns columns, is refused as well (the program's own layouts
+// span a few hundred columns; a wider one could only make lines of hundreds
+// of megabytes).
 constexpr size_t kMaxLayoutItems = 20000;
+constexpr size_t kMaxLayoutColumns = 100000;
 bool parse_layout(std::string_view text, Layout& out, std::string* error = nullptr);
 
 // For the program's own layout constants: parses or aborts with a message

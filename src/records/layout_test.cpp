@@ -60,8 +60,10 @@ TEST(LayoutWrite, ItemKindsRepeatsAndGroups) {
 
 TEST(LayoutParse, RejectsMalformedLayouts) {
   const char* bad[] = {
-      "",       "I4",    "(I4",     "(I4))", "(Q4)",    "(I)",          "(F10)",
-      "(E12.)", "(0I4)", "('open)", "(3())", "(I4 I5)", "(99999999I4)", "(1000(1000(1000I4)))"};
+      "", "I4", "(I4", "(I4))", "(Q4)", "(I)", "(F10)", "(E12.)", "(0I4)", "('open)", "(3())",
+      "(I4 I5)", "(99999999I4)", "(1000(1000(1000I4)))",
+      // Lines of hundreds of megabytes (found by fuzzing: a write took seconds and 2 GB).
+      "(7X,617A699917)", "(A100001)"};
   for (const char* b : bad) {
     Layout l;
     EXPECT_FALSE(parse_layout(b, l)) << b;
@@ -70,6 +72,7 @@ TEST(LayoutParse, RejectsMalformedLayouts) {
   Layout l;
   EXPECT_TRUE(parse_layout(" ( 10i4 , 5e8.0 ) ", l));
   EXPECT_EQ(l.items.size(), 15u);
+  EXPECT_TRUE(parse_layout("(100X,A99900)", l));  // 100000 columns are still a layout
 }
 
 struct ReadCase {
