@@ -20,13 +20,13 @@ namespace {
 // slightly off the nodes so that the blocks are full.
 const StoredJob& largest_job() {
   static const std::unique_ptr<StoredJob> job = [] {
-    jobgen::JobSpec spec;
-    spec.name = "chk50";
-    spec.nmass = 50;
-    spec.neig = 10;
-    spec.kind = 2;
+    jobgen::JobPlan plan;
+    plan.name = "chk50";
+    plan.nmass = 50;
+    plan.neig = 10;
+    plan.kind = 2;
     std::string error;
-    auto j = make_job(spec, &error);
+    auto j = make_job(plan, &error);
     if (!j) {
       std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
       std::exit(1);

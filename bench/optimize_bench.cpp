@@ -55,14 +55,14 @@ struct TimedSolver : LpSolver {
 
 const StoredJob& job50() {
   static std::unique_ptr<StoredJob> job = [] {
-    jobgen::JobSpec spec;
-    spec.name = "bench";
-    spec.nmass = 50;
-    spec.neig = 10;
-    spec.kind = 2;
-    spec.seed = 7;
+    jobgen::JobPlan plan;
+    plan.name = "bench";
+    plan.nmass = 50;
+    plan.neig = 10;
+    plan.kind = 2;
+    plan.seed = 7;
     std::string error;
-    auto j = make_job(spec, &error);
+    auto j = make_job(plan, &error);
     if (!j) {
       std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
       std::exit(1);

@@ -39,17 +39,17 @@ int run() {
       // value (first-pass weights) must not change even where the optimum
       // is not unique.
       if (one_pass) c.nvar = 0;
-      jobgen::JobSpec spec;
-      spec.name = "cmp";
-      spec.nmass = c.n;
-      spec.neig = c.neig;
-      spec.kind = c.kind;
-      spec.nvar = c.nvar;
-      spec.nstep = c.nstep;
-      spec.objfun = c.objfun;
-      spec.seed = c.seed;
+      jobgen::JobPlan plan;
+      plan.name = "cmp";
+      plan.nmass = c.n;
+      plan.neig = c.neig;
+      plan.kind = c.kind;
+      plan.nvar = c.nvar;
+      plan.nstep = c.nstep;
+      plan.objfun = c.objfun;
+      plan.seed = c.seed;
       std::string error;
-      auto job = make_job(spec, &error);
+      auto job = make_job(plan, &error);
       if (!job) {
         std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
         return 1;

@@ -60,7 +60,7 @@ bool to_real(const char* s, double& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  jobgen::JobSpec spec;
+  jobgen::JobPlan plan;
   std::string out;
   std::map<std::string, std::function<bool(const char*)>> with_value = {
       {"--out",
@@ -70,43 +70,43 @@ int main(int argc, char** argv) {
        }},
       {"--name",
        [&](const char* v) {
-         spec.name = v;
+         plan.name = v;
          return true;
        }},
-      {"--n", [&](const char* v) { return to_int(v, spec.nmass); }},
-      {"--neig", [&](const char* v) { return to_int(v, spec.neig); }},
+      {"--n", [&](const char* v) { return to_int(v, plan.nmass); }},
+      {"--neig", [&](const char* v) { return to_int(v, plan.neig); }},
       {"--seed",
        [&](const char* v) {
          char* end = nullptr;
-         spec.seed = std::strtoull(v, &end, 10);
+         plan.seed = std::strtoull(v, &end, 10);
          return end != v && *end == '\0';
        }},
       {"--record-n",
        [&](const char* v) {
          int x;
-         return to_int(v, x) && (spec.record_nmass = x, true);
+         return to_int(v, x) && (plan.record_nmass = x, true);
        }},
       {"--record-neig",
        [&](const char* v) {
          int x;
-         return to_int(v, x) && (spec.record_neig = x, true);
+         return to_int(v, x) && (plan.record_neig = x, true);
        }},
-      {"--kind", [&](const char* v) { return to_int(v, spec.kind); }},
-      {"--nvar", [&](const char* v) { return to_int(v, spec.nvar); }},
-      {"--nstep", [&](const char* v) { return to_int(v, spec.nstep); }},
-      {"--norm", [&](const char* v) { return to_int(v, spec.norm); }},
-      {"--fecode", [&](const char* v) { return to_int(v, spec.fecode); }},
-      {"--mbscode", [&](const char* v) { return to_int(v, spec.mbscode); }},
-      {"--objfun", [&](const char* v) { return to_int(v, spec.objfun); }},
-      {"--modpar", [&](const char* v) { return to_int(v, spec.modpar); }},
-      {"--eps0", [&](const char* v) { return to_real(v, spec.eps0); }},
-      {"--minmass", [&](const char* v) { return to_real(v, spec.minmass); }},
-      {"--sample", [&](const char* v) { return to_real(v, spec.sample); }},
-      {"--shape", [&](const char* v) { return to_real(v, spec.shape_v); }},
-      {"--stiff", [&](const char* v) { return to_real(v, spec.stiff_v); }},
+      {"--kind", [&](const char* v) { return to_int(v, plan.kind); }},
+      {"--nvar", [&](const char* v) { return to_int(v, plan.nvar); }},
+      {"--nstep", [&](const char* v) { return to_int(v, plan.nstep); }},
+      {"--norm", [&](const char* v) { return to_int(v, plan.norm); }},
+      {"--fecode", [&](const char* v) { return to_int(v, plan.fecode); }},
+      {"--mbscode", [&](const char* v) { return to_int(v, plan.mbscode); }},
+      {"--objfun", [&](const char* v) { return to_int(v, plan.objfun); }},
+      {"--modpar", [&](const char* v) { return to_int(v, plan.modpar); }},
+      {"--eps0", [&](const char* v) { return to_real(v, plan.eps0); }},
+      {"--minmass", [&](const char* v) { return to_real(v, plan.minmass); }},
+      {"--sample", [&](const char* v) { return to_real(v, plan.sample); }},
+      {"--shape", [&](const char* v) { return to_real(v, plan.shape_v); }},
+      {"--stiff", [&](const char* v) { return to_real(v, plan.stiff_v); }},
       {"--ext",
        [&](const char* v) {
-         spec.control_ext = v;
+         plan.control_ext = v;
          return true;
        }},
   };
@@ -117,11 +117,11 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--no-noise") {
-      spec.noise = false;
+      plan.noise = false;
       continue;
     }
     if (a == "--windows-names") {
-      spec.windows_names = true;
+      plan.windows_names = true;
       continue;
     }
     auto it = with_value.find(a);
@@ -140,7 +140,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!jobgen::generate_job(spec, out, &error)) {
+  if (!jobgen::generate_job(plan, out, &error)) {
     std::fprintf(stderr, "kavir-genjob: %s\n", error.c_str());
     return 1;
   }

@@ -112,7 +112,7 @@ std::string compare(const Printed& a, const Printed& b, bool modes) {
 
 }  // namespace
 
-bool check_spec(const JobSpec& s, std::string* error) {
+bool check_plan(const JobPlan& s, std::string* error) {
   auto fail = [&](const std::string& why) {
     if (error) *error = why;
     return false;
@@ -145,8 +145,8 @@ bool check_spec(const JobSpec& s, std::string* error) {
   return true;
 }
 
-bool generate_job(const JobSpec& s, const std::string& dir, std::string* error) {
-  if (!check_spec(s, error)) return false;
+bool generate_job(const JobPlan& s, const std::string& dir, std::string* error) {
+  if (!check_plan(s, error)) return false;
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) {

@@ -10,7 +10,7 @@
 
 namespace jobgen {
 
-struct JobSpec {
+struct JobPlan {
   std::string name = "job";  // job name: a letter, then letters, digits, '_' or '-'
   int nmass = 12;            // bodies (nodes) in the listings, 1..50
   int neig = 4;              // eigenpairs in the listings, 0..10 and at most 6 x nmass
@@ -35,11 +35,11 @@ struct JobSpec {
   bool windows_names = false;
 };
 
-// Checks the spec; false with a reason when it cannot be generated.
-bool check_spec(const JobSpec& spec, std::string* error);
+// Checks the plan; false with a reason when it cannot be generated.
+bool check_plan(const JobPlan& plan, std::string* error);
 
 // Writes NAME.fms (or .oma), NAME_m.lis, NAME_n.lis, NAME_e.lis (only with
 // eigenpairs) and NAME.truth into dir (created when missing).
-bool generate_job(const JobSpec& spec, const std::string& dir, std::string* error);
+bool generate_job(const JobPlan& plan, const std::string& dir, std::string* error);
 
 }  // namespace jobgen

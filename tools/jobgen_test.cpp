@@ -60,12 +60,12 @@ double column_value(const std::string& line, int col, int width) {
   return v;
 }
 
-JobTruth generate(const JobSpec& spec, const std::string& tag) {
+JobTruth generate(const JobPlan& plan, const std::string& tag) {
   const fs::path dir = temp_dir(tag);
   std::string error;
-  EXPECT_TRUE(generate_job(spec, dir.string(), &error)) << error;
+  EXPECT_TRUE(generate_job(plan, dir.string(), &error)) << error;
   JobTruth t;
-  EXPECT_TRUE(read_truth((dir / (spec.name + ".truth")).string(), t, &error)) << error;
+  EXPECT_TRUE(read_truth((dir / (plan.name + ".truth")).string(), t, &error)) << error;
   return t;
 }
 
@@ -180,7 +180,7 @@ TEST(Fields, ReaderViewOfAField) {
 // --- Generated jobs ----------------------------------------------------------------
 
 TEST(Truth, RoundTripKeepsEveryValue) {
-  JobSpec s;
+  JobPlan s;
   s.name = "trip";
   s.nmass = 3;
   s.neig = 2;
@@ -219,7 +219,7 @@ TEST(Truth, RoundTripKeepsEveryValue) {
 // The data lines sit in the reader's columns (read here with sscanf, apart
 // from the generator's own reading).
 TEST(Listings, DataLinesAreInTheirColumns) {
-  JobSpec s;
+  JobPlan s;
   s.name = "cols";
   s.nmass = 2;
   s.neig = 3;
@@ -286,7 +286,7 @@ class GeneratedJob : public ::testing::TestWithParam<JobCase> {};
 // here the derived values and the modal masses are checked against the model.
 TEST_P(GeneratedJob, ReadsBackAndAgreesWithItsModel) {
   const JobCase& c = GetParam();
-  JobSpec s;
+  JobPlan s;
   s.name = "g" + std::to_string(c.n) + "_" + std::to_string(c.neig);
   s.nmass = c.n;
   s.neig = c.neig;
@@ -355,7 +355,7 @@ INSTANTIATE_TEST_SUITE_P(Variants, GeneratedJob,
 TEST(TrueModel, FeasibleForTheCommonSizes) {
   for (int n : {7, 12, 50})
     for (int neig : {0, 3, 4, 10}) {
-      JobSpec s;
+      JobPlan s;
       s.name = "f";
       s.nmass = n;
       s.neig = neig;
@@ -366,7 +366,7 @@ TEST(TrueModel, FeasibleForTheCommonSizes) {
                               << (t.violations.empty() ? "" : t.violations[0]);
       EXPECT_LT(t.eps_needed, 1e-4) << n << "/" << neig;
     }
-  JobSpec one;
+  JobPlan one;
   one.name = "one";
   one.nmass = 1;
   one.neig = 3;
@@ -379,7 +379,7 @@ TEST(TrueModel, FeasibleForTheCommonSizes) {
 // A reader that takes one line too many or too few gets other values: the
 // self-check of the generator notices.
 TEST(Replay, NoticesALineInTheWrongPlace) {
-  JobSpec s;
+  JobPlan s;
   s.name = "moved";
   s.nmass = 2;
   s.neig = 2;
@@ -413,7 +413,7 @@ TEST(ErrorJobs, RecordCountsOverriddenGiveTheReturnCode) {
   };
   const Case cases[] = {{51, 3, 51}, {10, 11, 11}, {5, 3, 2}, {-1, 3, 0}, {4, -2, 0}};
   for (const Case& c : cases) {
-    JobSpec s;
+    JobPlan s;
     s.name = "err";
     s.nmass = 4;
     s.neig = 3;
@@ -426,25 +426,25 @@ TEST(ErrorJobs, RecordCountsOverriddenGiveTheReturnCode) {
   }
 }
 
-TEST(Spec, RefusesWhatCannotBeWritten) {
+TEST(Plan, RefusesWhatCannotBeWritten) {
   struct Case {
-    void (*change)(JobSpec&);
+    void (*change)(JobPlan&);
   };
   const Case cases[] = {
-      {[](JobSpec& s) { s.nmass = 51; }},          {[](JobSpec& s) { s.nmass = 0; }},
-      {[](JobSpec& s) { s.neig = 11; }},           {[](JobSpec& s) { s.nmass = 1, s.neig = 7; }},
-      {[](JobSpec& s) { s.name = "1job"; }},       {[](JobSpec& s) { s.name = "a.b"; }},
-      {[](JobSpec& s) { s.nvar = 10000; }},        {[](JobSpec& s) { s.control_ext = "txt"; }},
-      {[](JobSpec& s) { s.eps0 = std::nan(""); }},
+      {[](JobPlan& s) { s.nmass = 51; }},          {[](JobPlan& s) { s.nmass = 0; }},
+      {[](JobPlan& s) { s.neig = 11; }},           {[](JobPlan& s) { s.nmass = 1, s.neig = 7; }},
+      {[](JobPlan& s) { s.name = "1job"; }},       {[](JobPlan& s) { s.name = "a.b"; }},
+      {[](JobPlan& s) { s.nvar = 10000; }},        {[](JobPlan& s) { s.control_ext = "txt"; }},
+      {[](JobPlan& s) { s.eps0 = std::nan(""); }},
   };
   for (const Case& c : cases) {
-    JobSpec s;
+    JobPlan s;
     c.change(s);
     std::string error;
-    EXPECT_FALSE(check_spec(s, &error));
+    EXPECT_FALSE(check_plan(s, &error));
     EXPECT_FALSE(error.empty());
   }
-  EXPECT_TRUE(check_spec(JobSpec(), nullptr));
+  EXPECT_TRUE(check_plan(JobPlan(), nullptr));
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace jobgen {
 
 namespace {
 
-struct FieldSpec {
+struct FieldCols {
   int col, width;
   bool integer;
 };
@@ -43,7 +43,7 @@ class Lines {
   // Reads the next line with the given fields; false when it is unreadable.
   // A line with one field that no reader takes for a number is unreadable
   // whatever its other fields hold; otherwise every field must be clean.
-  bool read(const std::vector<FieldSpec>& fields, std::vector<double>& v) {
+  bool read(const std::vector<FieldCols>& fields, std::vector<double>& v) {
     const std::string& l = next();
     v.assign(fields.size(), 0.0);
     int ambiguous = -1;
@@ -59,7 +59,7 @@ class Lines {
     return true;
   }
   // Reads lines until one is readable.
-  void read_next(const std::vector<FieldSpec>& fields, std::vector<double>& v) {
+  void read_next(const std::vector<FieldCols>& fields, std::vector<double>& v) {
     while (!read(fields, v)) {
     }
   }
@@ -78,7 +78,7 @@ void read_mass_listing(Lines& in, int n, Printed& g) {
   do in.read_next({{15, 12, false}}, v);
   while (v[0] == 0.0);
   g.total_mass = v[0];
-  const std::vector<FieldSpec> cm = {{8, 12, false}, {56, 12, false}};
+  const std::vector<FieldCols> cm = {{8, 12, false}, {56, 12, false}};
   do in.read_next(cm, v);
   while (v[0] == 0.0 && v[1] == 0.0);
   for (int d = 0; d < 3; ++d) {
@@ -90,7 +90,7 @@ void read_mass_listing(Lines& in, int n, Printed& g) {
     in.read_next({{57, 12, false}}, v);
     g.product[d] = v[0];
   }
-  std::vector<FieldSpec> pairs;
+  std::vector<FieldCols> pairs;
   for (int i = 0; i < 4; ++i) {
     pairs.push_back({1 + 20 * i, 5, true});
     pairs.push_back({6 + 20 * i, 15, false});
@@ -107,7 +107,7 @@ void read_mass_listing(Lines& in, int n, Printed& g) {
 
 void read_node_listing(Lines& in, int n, Printed& g) {
   std::vector<double> v;
-  const std::vector<FieldSpec> f = {
+  const std::vector<FieldCols> f = {
       {3, 6, true}, {11, 12, false}, {23, 12, false}, {35, 12, false}};
   while (static_cast<int>(g.nodeno.size()) < n) {
     in.read_next(f, v);
@@ -131,7 +131,7 @@ void find_marker(Lines& in, int digit) {
 
 // count values, five to a line "(1X,5E14.0)", unreadable lines passed over.
 std::vector<double> read_five_per_line(Lines& in, int count) {
-  std::vector<FieldSpec> f;
+  std::vector<FieldCols> f;
   for (int i = 0; i < 5; ++i) f.push_back({2 + 14 * i, 14, false});
   std::vector<double> out, v;
   while (static_cast<int>(out.size()) < count) {
@@ -151,8 +151,8 @@ void read_mode_listing(Lines& in, int neig, int n, Printed& g) {
   }
 }
 
-std::vector<FieldSpec> record_fields() {
-  std::vector<FieldSpec> f;
+std::vector<FieldCols> record_fields() {
+  std::vector<FieldCols> f;
   for (int i = 0; i < 10; ++i) f.push_back({1 + 4 * i, 4, true});
   for (int i = 0; i < 5; ++i) f.push_back({41 + 8 * i, 8, false});
   return f;

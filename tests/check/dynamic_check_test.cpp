@@ -20,15 +20,15 @@ struct Case {
 // The store of a generated job with the true bodies as the fit result (each
 // centre of mass at its node) and the stiffness matrix as printed.
 std::unique_ptr<StoredJob> true_model(const Case& c) {
-  jobgen::JobSpec spec;
-  spec.name = "dyn";
-  spec.nmass = c.n;
-  spec.neig = c.neig;
-  spec.kind = c.kind;
-  spec.norm = c.norm;
-  spec.seed = c.seed;
+  jobgen::JobPlan plan;
+  plan.name = "dyn";
+  plan.nmass = c.n;
+  plan.neig = c.neig;
+  plan.kind = c.kind;
+  plan.norm = c.norm;
+  plan.seed = c.seed;
   std::string error;
-  auto job = make_job(spec, &error);
+  auto job = make_job(plan, &error);
   EXPECT_TRUE(job) << error;
   if (!job) return job;
   const jobgen::JobTruth& t = job->truth;

@@ -32,7 +32,7 @@ class GeneratedResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GeneratedResult, JsonHoldsWhatTheListingHolds) {
   const Case& c = GetParam();
-  jobgen::JobSpec s;
+  jobgen::JobPlan s;
   s.name = "res" + std::to_string(c.n) + "k" + std::to_string(c.kind + 2);
   s.nmass = c.n;
   s.neig = c.neig;
@@ -145,7 +145,7 @@ TEST(FailedRunResult, HoldsTheReturnCodeAndTheFailureOnly) {
       {"nocontrol", std::nullopt, true, -1, "input"},
   };
   for (const Failing& f : cases) {
-    jobgen::JobSpec s;
+    jobgen::JobPlan s;
     s.name = f.name;
     s.nmass = 3;
     s.neig = 2;

@@ -18,7 +18,7 @@ class GeneratedJob : public ::testing::TestWithParam<JobCase> {};
 
 TEST_P(GeneratedJob, ReadsEveryItemOfTheTruth) {
   const JobCase& c = GetParam();
-  jobgen::JobSpec s;
+  jobgen::JobPlan s;
   s.name =
       "g" + std::to_string(c.n) + "_" + std::to_string(c.neig) + "_k" + std::to_string(c.kind + 2);
   s.nmass = c.n;

@@ -14,7 +14,7 @@ namespace {
 // The job "rc": two bodies, two eigenvectors, KIND 2, NORM 1, MBSCODE -1, no
 // noise lines, so its control file is [title, record, three name lines].
 fs::path make_job(const std::string& tag) {
-  jobgen::JobSpec s;
+  jobgen::JobPlan s;
   s.name = "rc";
   s.nmass = 2;
   s.neig = 2;

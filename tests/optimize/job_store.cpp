@@ -49,15 +49,15 @@ void fill_store(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
   if (S.NVAR >= 1 && std::abs(S.KIND) != 1) S.DSTEP /= (S.NVAR + 1);
 }
 
-std::unique_ptr<StoredJob> make_job(const jobgen::JobSpec& spec, std::string* error) {
+std::unique_ptr<StoredJob> make_job(const jobgen::JobPlan& plan, std::string* error) {
   namespace fs = std::filesystem;
   static int serial = 0;
   const fs::path dir = fs::temp_directory_path() /
                        ("kavir_opt_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
   fs::remove_all(dir);
-  if (!jobgen::generate_job(spec, dir.string(), error)) return nullptr;
+  if (!jobgen::generate_job(plan, dir.string(), error)) return nullptr;
   auto job = std::make_unique<StoredJob>();
-  const bool ok = jobgen::read_truth((dir / (spec.name + ".truth")).string(), job->truth, error);
+  const bool ok = jobgen::read_truth((dir / (plan.name + ".truth")).string(), job->truth, error);
   fs::remove_all(dir);
   if (!ok) return nullptr;
   fill_store(job->truth, job->S, job->C);

@@ -23,6 +23,6 @@ void fill_store(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C);
 
 // Generates the job into a fresh folder under the test's temporary root and
 // loads it. Null (with a reason) when the generator fails.
-std::unique_ptr<StoredJob> make_job(const jobgen::JobSpec& spec, std::string* error);
+std::unique_ptr<StoredJob> make_job(const jobgen::JobPlan& plan, std::string* error);
 
 }  // namespace kavir

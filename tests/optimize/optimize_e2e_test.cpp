@@ -23,18 +23,18 @@ struct Case {
 };
 
 std::unique_ptr<StoredJob> job_for(const Case& c, double minmass = 1.0) {
-  jobgen::JobSpec spec;
-  spec.name = "opt";
-  spec.nmass = c.n;
-  spec.neig = c.neig;
-  spec.kind = c.kind;
-  spec.nvar = c.nvar;
-  spec.nstep = c.nstep;
-  spec.seed = c.seed;
-  spec.sample = c.sample;
-  spec.minmass = minmass;
+  jobgen::JobPlan plan;
+  plan.name = "opt";
+  plan.nmass = c.n;
+  plan.neig = c.neig;
+  plan.kind = c.kind;
+  plan.nvar = c.nvar;
+  plan.nstep = c.nstep;
+  plan.seed = c.seed;
+  plan.sample = c.sample;
+  plan.minmass = minmass;
   std::string error;
-  auto job = make_job(spec, &error);
+  auto job = make_job(plan, &error);
   EXPECT_TRUE(job) << error;
   return job;
 }

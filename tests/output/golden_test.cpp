@@ -52,19 +52,19 @@ struct GoldenRun {
   int rc = 0;
 
   // refused: names that cannot be created (as in a read-only folder).
-  explicit GoldenRun(const jobgen::JobSpec& spec, std::set<std::string> refused = {}) {
+  explicit GoldenRun(const jobgen::JobPlan& plan, std::set<std::string> refused = {}) {
     const fs::path dir = fs::temp_directory_path() /
-                         ("kavir_output_golden_" + std::to_string(::getpid())) / spec.name;
+                         ("kavir_output_golden_" + std::to_string(::getpid())) / plan.name;
     fs::remove_all(dir);
     std::string error;
-    EXPECT_TRUE(jobgen::generate_job(spec, dir.string(), &error)) << error;
+    EXPECT_TRUE(jobgen::generate_job(plan, dir.string(), &error)) << error;
     for (const auto& e : fs::directory_iterator(dir))
       disk.files[e.path().filename().string()] = read_file(e.path());
     fs::remove_all(dir.parent_path());
     disk.read_only = std::move(refused);
     clock.value = DateTime{2001, 2, 3, 4, 5, 6};
     auto run = std::make_unique<RunData>();
-    std::vector<std::string> args = {spec.name};
+    std::vector<std::string> args = {plan.name};
     Platform p{disk, console, clock, args};
     Io io(p);
     rc = KAVIR(*run, io);
@@ -76,8 +76,8 @@ struct GoldenRun {
   }
 };
 
-jobgen::JobSpec job(const std::string& name, int nmass, int neig) {
-  jobgen::JobSpec s;
+jobgen::JobPlan job(const std::string& name, int nmass, int neig) {
+  jobgen::JobPlan s;
   s.name = name;
   s.nmass = nmass;
   s.neig = neig;

@@ -61,24 +61,24 @@ std::string join(const std::vector<std::string>& lines, size_t count, const char
 
 // A small generated job "job" in dir: 2 bodies, 2 eigenvectors, both kinds of
 // fit, both MBS languages (so the matrix file and every MBS file are written).
-jobgen::JobSpec small_job(bool noise) {
-  jobgen::JobSpec spec;
-  spec.name = "job";
-  spec.nmass = 2;
-  spec.neig = 2;
-  spec.kind = 2;
-  spec.norm = 1;
-  spec.nstep = 4;
-  spec.mbscode = -1;
-  spec.noise = noise;
-  spec.seed = 11;
-  return spec;
+jobgen::JobPlan small_job(bool noise) {
+  jobgen::JobPlan plan;
+  plan.name = "job";
+  plan.nmass = 2;
+  plan.neig = 2;
+  plan.kind = 2;
+  plan.norm = 1;
+  plan.nstep = 4;
+  plan.mbscode = -1;
+  plan.noise = noise;
+  plan.seed = 11;
+  return plan;
 }
 
-void make_job(const fs::path& dir, const jobgen::JobSpec& spec) {
+void make_job(const fs::path& dir, const jobgen::JobPlan& plan) {
   std::string error;
-  ASSERT_TRUE(jobgen::generate_job(spec, dir.string(), &error)) << error;
-  fs::remove(dir / (spec.name + ".truth"));
+  ASSERT_TRUE(jobgen::generate_job(plan, dir.string(), &error)) << error;
+  fs::remove(dir / (plan.name + ".truth"));
 }
 
 // True when a word of the text is a NaN or an infinity as a formatter writes it.
