@@ -31,17 +31,8 @@ const StoredJob& largest_job() {
       std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
       std::exit(1);
     }
-    for (size_t v = 0; v < j->truth.kmat.size() && v < kMaxKmat; ++v)
-      j->C.KMAT(static_cast<int>(v) + 1) = j->truth.kmat[v];
-    for (size_t i = 0; i < j->truth.true_bodies.size(); ++i) {
-      const int b = static_cast<int>(i) + 1;
-      const auto& t = j->truth.true_bodies[i];
-      j->S.BODYPROP(4 * b - 3) = t.m;
-      j->S.BODYPROP(4 * b - 2) = t.jxx;
-      j->S.BODYPROP(4 * b - 1) = t.jyy;
-      j->S.BODYPROP(4 * b) = t.jzz;
-      j->S.OFFX(b) = 0.01;
-    }
+    fill_true_model(j->truth, j->S, j->C);
+    for (int b = 1; b <= j->S.NMASS; ++b) j->S.OFFX(b) = 0.01;
     return j;
   }();
   return *job;

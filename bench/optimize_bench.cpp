@@ -13,19 +13,10 @@
 #include "job_store.h"
 #include "optimize/glpk_solver.h"
 #include "optimize/outopt.h"
+#include "quiet_console.h"
 
 namespace kavir {
 namespace {
-
-class QuietConsole : public Console {
- public:
-  void write_line(std::string_view) override {}
-  bool read_line(std::string&) override { return false; }
-  void message(std::string_view) override {}
-  void progress(double) override {}
-  void progress_end() override {}
-  void beep() override {}
-};
 
 // Forwards to the real solver and adds up the time spent in it.
 struct TimedSolver : LpSolver {

@@ -9,19 +9,10 @@
 #include "optimize/glpk_solver.h"
 #include "optimize/inopt.h"
 #include "optimize/outopt.h"
+#include "quiet_console.h"
 
 namespace kavir {
 namespace {
-
-class QuietConsole : public Console {
- public:
-  void write_line(std::string_view) override {}
-  bool read_line(std::string&) override { return false; }
-  void message(std::string_view) override {}
-  void progress(double) override {}
-  void progress_end() override {}
-  void beep() override {}
-};
 
 struct Case {
   int n, neig, kind, nvar, nstep, objfun;

@@ -31,16 +31,7 @@ std::unique_ptr<StoredJob> true_model(const Case& c) {
   auto job = make_job(plan, &error);
   EXPECT_TRUE(job) << error;
   if (!job) return job;
-  const jobgen::JobTruth& t = job->truth;
-  for (size_t v = 0; v < t.kmat.size() && v < kMaxKmat; ++v)
-    job->C.KMAT(static_cast<int>(v) + 1) = t.kmat[v];
-  for (size_t i = 0; i < t.true_bodies.size(); ++i) {
-    const int b = static_cast<int>(i) + 1;
-    job->S.BODYPROP(4 * b - 3) = t.true_bodies[i].m;
-    job->S.BODYPROP(4 * b - 2) = t.true_bodies[i].jxx;
-    job->S.BODYPROP(4 * b - 1) = t.true_bodies[i].jyy;
-    job->S.BODYPROP(4 * b) = t.true_bodies[i].jzz;
-  }
+  fill_true_model(job->truth, job->S, job->C);
   return job;
 }
 

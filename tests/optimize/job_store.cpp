@@ -49,6 +49,18 @@ void fill_store(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
   if (S.NVAR >= 1 && std::abs(S.KIND) != 1) S.DSTEP /= (S.NVAR + 1);
 }
 
+void fill_true_model(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
+  for (size_t v = 0; v < t.kmat.size() && v < kMaxKmat; ++v)
+    C.KMAT(static_cast<int>(v) + 1) = t.kmat[v];
+  for (size_t i = 0; i < t.true_bodies.size() && i < kMaxBodies; ++i) {
+    const int b = static_cast<int>(i) + 1;
+    S.BODYPROP(4 * b - 3) = t.true_bodies[i].m;
+    S.BODYPROP(4 * b - 2) = t.true_bodies[i].jxx;
+    S.BODYPROP(4 * b - 1) = t.true_bodies[i].jyy;
+    S.BODYPROP(4 * b) = t.true_bodies[i].jzz;
+  }
+}
+
 std::unique_ptr<StoredJob> make_job(const jobgen::JobPlan& plan, std::string* error) {
   namespace fs = std::filesystem;
   static int serial = 0;
