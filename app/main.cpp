@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "run/kavir.h"
+#include "driver/kavir.h"
 #include "run/platform.h"
 
 namespace {

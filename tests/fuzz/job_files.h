@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "run/kavir.h"
+#include "driver/kavir.h"
 #include "run/platform_memory.h"
 
 namespace kavir::fuzz {

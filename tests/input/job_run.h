@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "driver/kavir.h"
 #include "job_truth.h"
-#include "run/kavir.h"
 #include "run/platform_memory.h"
 
 namespace kavir::testing {

@@ -17,9 +17,9 @@
 #include <set>
 #include <sstream>
 
+#include "driver/kavir.h"
 #include "jobgen.h"
 #include "output/output_fixture.h"
-#include "run/kavir.h"
 #include "run/platform_memory.h"
 
 namespace kavir {

@@ -1,4 +1,4 @@
-#include "run/kavir.h"
+#include "driver/kavir.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +43,10 @@ TEST(RunDriver, MissingControlFileGivesMinusOneInListingAndReturnCodeFile) {
   EXPECT_TRUE(h.console.screen.empty());
   EXPECT_EQ(h.console.beeps, 1);
   // The control file was looked for as "fms", then as "oma".
-  std::vector<std::string> expected = {"create C:\\work\\jobs\\beam.lst",
-                                       "open C:\\work\\jobs\\beam.fms",
-                                       "open C:\\work\\jobs\\beam.oma",
-                                       "create C:\\work\\jobs\\beam.err",
-                                       "create C:\\work\\jobs\\beam.json",
-                                       "create C:\\work\\jobs\\beam.html"};
+  std::vector<std::string> expected = {
+      "create C:\\work\\jobs\\beam.lst",  "open C:\\work\\jobs\\beam.fms",
+      "open C:\\work\\jobs\\beam.oma",    "create C:\\work\\jobs\\beam.err",
+      "create C:\\work\\jobs\\beam.json", "create C:\\work\\jobs\\beam.html"};
   EXPECT_EQ(h.disk.log, expected);
 }
 
@@ -70,11 +68,11 @@ TEST(RunDriver, UnusableJobNames) {
     int rc;
   };
   const Case cases[] = {
-      {{"jobs\\"}, {}, -7},      // ends with a backslash, from the command line
-      {{"jobs/"}, {}, -7},       // the slash separates too
-      {{}, {"   "}, -6},         // blanks only, typed at the prompt
-      {{}, {}, -6},              // the keyboard input ends before a line
-      {{""}, {}, -7},            // an empty argument
+      {{"jobs\\"}, {}, -7},  // ends with a backslash, from the command line
+      {{"jobs/"}, {}, -7},   // the slash separates too
+      {{}, {"   "}, -6},     // blanks only, typed at the prompt
+      {{}, {}, -6},          // the keyboard input ends before a line
+      {{""}, {}, -7},        // an empty argument
   };
   for (const auto& c : cases) {
     Harness h;
@@ -82,7 +80,8 @@ TEST(RunDriver, UnusableJobNames) {
     h.console.input = c.typed;
     EXPECT_EQ(h.go(), c.rc);
     // No return-code file can be named; the listing line is written all the same.
-    for (const auto& [name, content] : h.disk.files) EXPECT_EQ(name.find(".err"), std::string::npos);
+    for (const auto& [name, content] : h.disk.files)
+      EXPECT_EQ(name.find(".err"), std::string::npos);
     const auto& screen = h.console.screen;
     ASSERT_FALSE(screen.empty());
     EXPECT_EQ(screen.back(), kLineFor(c.rc));
@@ -94,8 +93,7 @@ TEST(RunDriver, PromptedJobListsOnTheScreen) {
   h.console.input = {" be am  "};
   h.disk.files["beam.fms"] = kControlWithoutRecord;
   EXPECT_EQ(h.go(), 1);
-  std::vector<std::string> expected = {" k a v i r  1.1 :  Eingabedateiname : ", "",
-                                       kLineFor(1)};
+  std::vector<std::string> expected = {" k a v i r  1.1 :  Eingabedateiname : ", "", kLineFor(1)};
   EXPECT_EQ(h.console.screen, expected);
   EXPECT_EQ(h.disk.files.count("beam.lst"), 0u);
   EXPECT_EQ(h.disk.files["beam.err"], " 1\n");

@@ -1,4 +1,4 @@
-#include "run/kavir.h"
+#include "driver/kavir.h"
 
 #include <cstdlib>
 #include <memory>
