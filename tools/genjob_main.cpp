@@ -37,6 +37,10 @@ const char* const kUsage =
     "  --sample X         (default 0.0)\n"
     "  --shape X          shape parameter v (default 0.5)\n"
     "  --stiff X          stiffness parameter v (default 0.01)\n"
+    "  --mass-factor A    masses times A: 1e-3 with --length-factor 1e3 writes\n"
+    "                     millimetre-tonne-second (default 1, kilogram)\n"
+    "  --length-factor B  lengths times B (default 1, metre)\n"
+    "  --moment-factor C  own moments times C, the model's physics kept (default 1)\n"
     "  --ext fms|oma      control-file extension (default fms)\n"
     "  --no-noise         only the lines the reader takes, no titles, headers or decoys\n"
     "  --windows-names    name lines as D:\\ansys\\work\\NAME_m.out\n"
@@ -104,6 +108,9 @@ int main(int argc, char** argv) {
       {"--sample", [&](const char* v) { return to_real(v, plan.sample); }},
       {"--shape", [&](const char* v) { return to_real(v, plan.shape_v); }},
       {"--stiff", [&](const char* v) { return to_real(v, plan.stiff_v); }},
+      {"--mass-factor", [&](const char* v) { return to_real(v, plan.mass_factor); }},
+      {"--length-factor", [&](const char* v) { return to_real(v, plan.length_factor); }},
+      {"--moment-factor", [&](const char* v) { return to_real(v, plan.moment_factor); }},
       {"--ext",
        [&](const char* v) {
          plan.control_ext = v;

@@ -11,6 +11,7 @@
 #include "listings.h"
 #include "replay.h"
 #include "true_model.h"
+#include "units.h"
 
 namespace jobgen {
 
@@ -140,6 +141,8 @@ bool check_plan(const JobPlan& s, std::string* error) {
       return fail("every integer of the control record must fit 4 columns (-999..9999)");
   for (double v : {s.eps0, s.minmass, s.sample, s.shape_v, s.stiff_v})
     if (!std::isfinite(v)) return fail("the reals of the control record must be finite");
+  if (!valid_factors({s.mass_factor, s.length_factor, s.moment_factor}))
+    return fail("the unit and moment factors must be finite and positive");
   if (s.control_ext != "fms" && s.control_ext != "oma")
     return fail("control_ext must be fms or oma");
   return true;
@@ -190,11 +193,12 @@ bool generate_job(const JobPlan& s, const std::string& dir, std::string* error) 
 
   // The model, designed for the parameters as the program will use them.
   Rng rng(s.seed);
-  const Frame frame = build_frame(s.nmass, rng);
+  Frame frame = build_frame(s.nmass, rng);
   RunParams design = t.params;
   design.nmass = s.nmass;
   design.neig = design.kind == 0 ? 0 : s.neig;
-  const TrueModel model = design_true_model(frame, design, s.neig, rng);
+  TrueModel model = design_true_model(frame, design, s.neig, rng);
+  change_units({s.mass_factor, s.length_factor, s.moment_factor}, design, frame, model);
   const bool unit_modal_mass = s.norm == 0;
   const Eigen::MatrixXd vectors = listed_vectors(model.modes, unit_modal_mass);
 

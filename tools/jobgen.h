@@ -33,6 +33,10 @@ struct JobPlan {
   // Name lines with a Windows directory and the extension "out"
   // (D:\ansys\work\NAME_m.out); the files on disk are NAME_m.lis all the same.
   bool windows_names = false;
+
+  // Unit system of the files (units.h): masses times mass_factor, lengths
+  // times length_factor; moment_factor moves the own moments against m L^2.
+  double mass_factor = 1.0, length_factor = 1.0, moment_factor = 1.0;
 };
 
 // Checks the plan; false with a reason when it cannot be generated.

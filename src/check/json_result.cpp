@@ -132,6 +132,13 @@ json dynamic_check(const DynamicCheck& c, Reals& r) {
   return out;
 }
 
+// The LP solver's work over the run (all zero when the optimization did not
+// run).
+json solver_counts(const SolverCounts& c) {
+  return {{"solves", c.solves},   {"iterations", c.iterations}, {"rescues", c.rescues},
+          {"exact", c.exact},     {"failures", c.failures}};
+}
+
 json header(const std::string& job, int return_code, bool success) {
   return {{"format", "kavir-result"}, {"format_version", 1},        {"program", program()},
           {"job", to_utf8(job)},      {"return_code", return_code}, {"success", success}};
@@ -161,6 +168,7 @@ json success_result(const ModelStore& S, const CommonArea& C, const DynamicCheck
   j["reference_point"] = r.xyz(S.REFX, S.REFY, S.REFZ, "/reference_point");
   j["bodies"] = bodies(S, r);
   j["dynamic_check"] = dynamic_check(check, r);
+  j["solver"] = solver_counts(C.SOLVER);
   j["null_values"] = std::move(r.nulls);
   return j;
 }
@@ -181,12 +189,14 @@ std::string failure_text(const RunFailure& f) {
   return "Status " + std::to_string(f.status);
 }
 
-json failure_result(const RunFailure& failure, const std::string& job, int return_code) {
+json failure_result(const RunFailure& failure, const std::string& job, int return_code,
+                    const SolverCounts& solver) {
   json j = header(job, return_code, false);
   j["failure"] = {{"stage", failure.stage},
                   {"status", failure.status},
                   {"unit", failure.unit},
                   {"text", failure_text(failure)}};
+  j["solver"] = solver_counts(solver);
   return j;
 }
 

@@ -25,7 +25,8 @@ nlohmann::json success_result(const ModelStore& S, const CommonArea& C, const Dy
                               const std::string& job, int return_code, bool to_check);
 
 // A failed run: the return code and the failure, nothing else.
-nlohmann::json failure_result(const RunFailure& failure, const std::string& job, int return_code);
+nlohmann::json failure_result(const RunFailure& failure, const std::string& job, int return_code,
+                              const SolverCounts& solver = {});
 
 // German text of a failure, from its stage, status and unit.
 std::string failure_text(const RunFailure& failure);

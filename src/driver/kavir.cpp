@@ -97,7 +97,7 @@ int KAVIR(RunData& run, Io& io) {
     const std::string job = base_name(err_name);
     write_result_files(io.platform, err_name,
                        failure.stage.empty() ? success_result(S, C, check, job, C.RETCODE, to_check)
-                                             : failure_result(failure, job, C.RETCODE));
+                                             : failure_result(failure, job, C.RETCODE, C.SOLVER));
   }
   // 13. Beep.
   io.platform.console.beep();

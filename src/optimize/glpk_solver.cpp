@@ -2,20 +2,20 @@
 
 #include <glpk.h>
 
+#include <algorithm>
 #include <cmath>
-#include <csetjmp>
 
+#include "optimize/exact_rescue.h"
+#include "optimize/glpk_guard.h"
 #include "optimize/lp_check.h"
 #include "optimize/lp_fold.h"
+#include "optimize/lp_scaling.h"
 
 namespace kavir {
 
 // Solver settings, measured on a generated job of 50 bodies, 10 eigenvectors,
 // KIND 2 (715 rows; masses near 25, own moments down to 1e-2, stiffness
 // coefficients 1e-3 .. 1e-1, global moment rows with coefficients near 1e2):
-//   scaling (GLPK's automatic scaling of rows and columns): one pass of 11
-//     solves 534 simplex iterations and 22 ms with it, 707 and 34 ms
-//     without; every solve passed the bound check either way. On.
 //   the basis of the previous pass as the start of the next: the whole
 //     stage (21 passes of 21 solves) needs 40 200 iterations with it and
 //     21 800 from a fresh basis, as the matrix of the next pass differs too
@@ -34,9 +34,7 @@ namespace kavir {
 //     instead of 0.86 s (each such start costs a factorization, about 1 ms,
 //     which is now most of the stage's time). Same eps on every job
 //     compared. Kept.
-// With these, one pass takes about 14 ms, nearly all of it inside GLPK
-// (about 40 to 50 us per iteration); the matrix, the bounds and the checks
-// take under 0.2 ms per pass.
+// SCALING_FIGURES
 
 namespace {
 
@@ -48,37 +46,6 @@ namespace {
 // within the noise of each other; 30 was a few per cent faster in repeated
 // runs.
 constexpr long kStoredBasisIterations = 30;
-
-// GLPK reports an internal error (a broken invariant or a bad argument) by
-// calling the error hook and then aborting the process. The hook jumps back
-// to the guarded call instead; GLPK's environment is unusable afterwards and
-// the caller frees it. Only GLPK's C frames lie between the guard and the
-// hook, so no destructor is skipped.
-std::jmp_buf* g_guard = nullptr;
-
-void on_glpk_error(void*) {
-  if (g_guard != nullptr) std::longjmp(*g_guard, 1);
-}
-
-// glp_simplex under the guard: GLPK's return code, or -1 after an internal
-// GLPK error.
-int guarded_simplex(glp_prob* lp, const glp_smcp* parm) {
-  static std::jmp_buf buf;
-  if (setjmp(buf) != 0) {
-    g_guard = nullptr;
-    return -1;
-  }
-  g_guard = &buf;
-  glp_error_hook(on_glpk_error, nullptr);
-  const int rc = glp_simplex(lp, parm);
-  g_guard = nullptr;
-  glp_error_hook(nullptr, nullptr);
-  return rc;
-}
-
-void quiet_glpk() {
-  glp_term_out(GLP_OFF);
-}
 
 // GLPK's kind for ordered bounds (lo <= hi, no NaN); an infinite side is
 // absent, so no infinity reaches GLPK.
@@ -106,6 +73,8 @@ void init_parm(glp_smcp& parm, int method, const GlpkOptions& options) {
   parm.meth = method;
   parm.presolve = GLP_OFF;
   parm.it_lim = options.iteration_limit;
+  parm.tol_bnd = options.tol_bnd;
+  parm.tol_dj = options.tol_dj;
   if (options.flip && method != GLP_PRIMAL) parm.r_test = GLP_RT_FLIP;
   if (options.textbook_pricing) parm.pricing = GLP_PT_STD;
 }
@@ -144,6 +113,7 @@ void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
   for (int q = 1; q <= n; ++q) {
     col_start_.push_back(static_cast<int>(row_index_.size()));
     if (!std::isfinite(c(q))) return;
+    c_(q) = c(q);
     for (int r = 1; r <= nclin; ++r) {
       const double a = A(r, q);
       if (!std::isfinite(a)) return;
@@ -190,11 +160,50 @@ void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
     glp_set_mat_col(lp_, q, static_cast<int>(ind.size()) - 1, ind.data(), val.data());
     glp_set_obj_coef(lp_, q, c(q));
   }
-  if (options_.scale)
-    glp_scale_prob(lp_, GLP_SF_AUTO);
-  else
-    glp_unscale_prob(lp_);
+  switch (options_.scaling) {
+    case GlpkOptions::Scaling::kUnit:
+      // The scale depends on the column bounds, which the first solve sets.
+      scale_pending_ = true;
+      break;
+    case GlpkOptions::Scaling::kGlpk:
+      glp_scale_prob(lp_, GLP_SF_AUTO);
+      break;
+    case GlpkOptions::Scaling::kNone:
+      glp_unscale_prob(lp_);
+      break;
+  }
   usable_ = true;
+}
+
+void GlpkSolver::set_scaling(const std::vector<double>& ref) {
+  const std::vector<double> row =
+      row_factors(n_, col_start_, row_index_, value_, folding_, ref);
+  for (int r = 1; r <= glpk_rows_; ++r) glp_set_rii(lp_, r, row[static_cast<size_t>(r)]);
+  for (int q = 1; q <= n_; ++q) glp_set_sjj(lp_, q, ref[static_cast<size_t>(q)]);
+  // The cost vector to unit scale as well: GLPK's reduced costs are then of
+  // order 1 against its dual tolerance. A constant factor leaves the optimum
+  // where it is.
+  double largest = 0.0;
+  for (int q = 1; q <= n_; ++q)
+    largest = std::max(largest, std::abs(c_(q) * ref[static_cast<size_t>(q)]));
+  const double k = largest > 0.0 && std::isfinite(1.0 / largest) ? 1.0 / largest : 1.0;
+  for (int q = 1; q <= n_; ++q) glp_set_obj_coef(lp_, q, c_(q) * k);
+}
+
+void GlpkSolver::scale_from_bounds() {
+  std::vector<double> ref(static_cast<size_t>(n_) + 1, 1.0);
+  for (int q = 1; q <= n_; ++q)
+    ref[static_cast<size_t>(q)] =
+        bound_reference(col_lo_[static_cast<size_t>(q)], col_hi_[static_cast<size_t>(q)]);
+  set_scaling(ref);
+}
+
+void GlpkSolver::scale_from_solution(const ColVec& x) {
+  std::vector<double> ref(static_cast<size_t>(n_) + 1, 1.0);
+  for (int q = 1; q <= n_; ++q)
+    ref[static_cast<size_t>(q)] =
+        solution_reference(x(q), col_lo_[static_cast<size_t>(q)], col_hi_[static_cast<size_t>(q)]);
+  set_scaling(ref);
 }
 
 void GlpkSolver::activities(const ColVec& x, RowVec& act) const {
@@ -264,34 +273,74 @@ void GlpkSolver::store_basis(const BoundVec& BL, const BoundVec& BU, long warm_i
   keep_basis(bases_, n_ + nclin_, BL, BU, stored_row_stat_, stored_col_stat_, warm_iterations);
 }
 
-GlpkSolver::Run GlpkSolver::run_simplex(bool from_scratch) {
+GlpkSolver::Run GlpkSolver::run_simplex(Tolerance tol) {
   glp_smcp parm;
-  init_parm(parm, from_scratch ? GLP_PRIMAL : GLP_DUALP, options_);
-  if (from_scratch) {
-    glp_scale_prob(lp_, GLP_SF_AUTO);
-    glp_adv_basis(lp_, 0);
+  init_parm(parm, GLP_DUALP, options_);
+  if (tol == Tolerance::kRescue) {
+    parm.tol_bnd = options_.rescue_tol;
+    parm.tol_dj = options_.rescue_tol;
   }
   const int before = glp_get_it_cnt(lp_);
-  const int rc = guarded_simplex(lp_, &parm);
-  if (rc == -1) {
+  int rc = guarded_simplex(lp_, &parm);
+  if (rc == GLP_EBADB || rc == GLP_ESING || rc == GLP_ECOND) {
+    // The basis cannot be factorized (a stored basis that does not suit
+    // this matrix, or a near-singular one): start from an advanced basis.
+    glp_adv_basis(lp_, 0);
+    rc = guarded_simplex(lp_, &parm);
+  }
+  if (rc == kGlpkLost) {
     lost_problem();
+    failure_ = "internal error of the LP solver";
     return Run::kOther;
   }
   stats_.iterations += glp_get_it_cnt(lp_) - before;
-  if (rc != 0) return Run::kOther;
+  if (rc != 0) {
+    failure_ = rc == GLP_EITLIM ? "the simplex method reached its iteration limit"
+                                : "the simplex method stopped with GLPK code " + std::to_string(rc);
+    return Run::kOther;
+  }
   switch (glp_get_status(lp_)) {
     case GLP_OPT:
       return Run::kOptimal;
     case GLP_NOFEAS:
       return Run::kInfeasible;
     default:
+      failure_ = "the LP has no finite optimum";
       return Run::kOther;
   }
 }
 
+GlpkSolver::Run GlpkSolver::run_exact() {
+  ++stats_.exact;
+  switch (exact_solve(lp_, options_.exact_time_limit_ms, stats_.iterations, &failure_)) {
+    case ExactRun::kOptimal:
+      return Run::kOptimal;
+    case ExactRun::kInfeasible:
+      return Run::kInfeasible;
+    case ExactRun::kLost:
+      lost_problem();
+      return Run::kOther;
+    case ExactRun::kOther:
+      return Run::kOther;
+  }
+  return Run::kOther;
+}
+
+bool GlpkSolver::accepted(Run run, const BoundVec& BL, const BoundVec& BU, ColVec& x,
+                          RowVec& act) {
+  if (run != Run::kOptimal) return false;
+  take_solution(x, act);
+  const Shortfall s = worst_shortfall(n_, nclin_, BL, BU, x, act, rowscale_);
+  if (s.index == 0) return true;
+  failure_ = describe(s);
+  return false;
+}
+
 LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) {
   ++stats_.solves;
+  failure_.clear();
   if (!usable_) {
+    failure_ = "the LP could not be loaded (a coefficient that is not a finite number)";
     ++stats_.failures;
     return LpOutcome::kFailure;
   }
@@ -301,6 +350,8 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
   bool crossed = false;
   for (int k = 1; k <= n_ + nclin_; ++k) {
     if (!usable_pair(BL(k), BU(k))) {
+      failure_ = k <= n_ ? "variable " + std::to_string(k) + " has a bound that is not a number"
+                         : "row " + std::to_string(k - n_) + " has a bound that is not a number";
       ++stats_.failures;
       return LpOutcome::kFailure;
     }
@@ -315,15 +366,19 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
+  if (scale_pending_) {
+    scale_from_bounds();
+    scale_pending_ = false;
+  }
 
   const long iterations_before = stats_.iterations;
   const bool stored = options_.pass_bases && start_from_stored_basis(BL, BU);
-  Run run = run_simplex(false);
+  Run run = run_simplex(Tolerance::kNormal);
   if (stored && run == Run::kOther && usable_) {
-    // The stored basis is singular or otherwise of no use here: solve
-    // again from the basis the previous solve ended with.
+    // The stored basis is of no use here: solve again from the basis the
+    // previous solve ended with.
     set_basis(row_stat_, col_stat_);
-    run = run_simplex(false);
+    run = run_simplex(Tolerance::kNormal);
   }
   if (options_.pass_bases && (run == Run::kOptimal || run == Run::kInfeasible))
     store_basis(BL, BU, stored ? -1 : stats_.iterations - iterations_before);
@@ -331,24 +386,32 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
-  if (run == Run::kOptimal) {
-    take_solution(x, act);
-    if (solution_within_bounds(n_, nclin_, BL, BU, x, act, rowscale_)) return LpOutcome::kOptimal;
-  }
-  // A solution outside the bounds or a breakdown: once more from scratch.
+  if (accepted(run, BL, BU, x, act)) return LpOutcome::kOptimal;
+
+  // The rescue chain. First from the current basis, scaled by the answer's
+  // own values (each variable and each row's largest term of order 1), with
+  // tightened tolerances.
   if (!usable_) {
     ++stats_.failures;
     return LpOutcome::kFailure;
   }
   ++stats_.rescues;
-  run = run_simplex(true);
-  if (run == Run::kOptimal) {
-    take_solution(x, act);
-    if (solution_within_bounds(n_, nclin_, BL, BU, x, act, rowscale_)) return LpOutcome::kOptimal;
-  }
+  if (run == Run::kOptimal) scale_from_solution(x);
+  run = run_simplex(Tolerance::kRescue);
   if (run == Run::kInfeasible) {
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
+  }
+  if (accepted(run, BL, BU, x, act)) return LpOutcome::kOptimal;
+
+  // Then in exact arithmetic from the current basis.
+  if (options_.exact && usable_) {
+    run = run_exact();
+    if (run == Run::kInfeasible) {
+      ++stats_.infeasible;
+      return LpOutcome::kInfeasible;
+    }
+    if (accepted(run, BL, BU, x, act)) return LpOutcome::kOptimal;
   }
   ++stats_.failures;
   return LpOutcome::kFailure;
@@ -453,7 +516,7 @@ bool GlpkSolver::least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec
   glp_smcp parm;
   init_parm(parm, GLP_PRIMAL, options_);
   const int rc = guarded_simplex(e, &parm);
-  if (rc == -1) {
+  if (rc == kGlpkLost) {
     lost_problem();  // frees e too
     return false;
   }

@@ -3,17 +3,24 @@
 // One GLPK problem object lives as long as the adapter. load() puts the
 // matrix in once per pass, without the rows that only bound one column or
 // bound nothing (lp_fold.h): those become column bounds, which makes the
-// basis smaller, and their activities are computed here like all others; every solve() sets the
-// bounds and runs the dual simplex from the basis the previous solve ended with, since only bounds
-// change between the solves of a pass and the old basis stays dual feasible.
+// basis smaller, and their activities are computed here like all others.
+// The first solve after a load brings the problem to unit scale from its
+// own magnitudes (lp_scaling.h), so that GLPK's tolerances mean the same in
+// every unit system. Every solve sets the bounds and runs the dual simplex
+// from the basis the previous solve ended with, since only bounds change
+// between the solves of a pass and the old basis stays dual feasible.
 //
-// An optimal answer is checked against the bounds before it counts (see
-// lp_check.h); one that fails, and any numerical breakdown, is solved again
-// from scratch with the primal simplex on the scaled problem, and counts as a
-// failure if it still does not hold. GLPK writes nothing to the terminal, and
-// an internal GLPK error ends in a failed solve instead of an abort.
+// An optimal answer is checked against the bounds in the problem's own
+// units before it counts (lp_check.h). One that fails goes through the
+// rescue chain: solved again from the current basis, scaled by the failed
+// answer's own values and with tightened tolerances; then in exact
+// arithmetic from the current basis, bounded in time (exact_rescue.h); only
+// then it is a failure, and failure() names the bound that was missed. GLPK
+// writes nothing to the terminal, and an internal GLPK error ends in a
+// failed solve instead of an abort (glpk_guard.h).
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "optimize/basis_store.h"
@@ -25,9 +32,18 @@ struct glp_prob;
 namespace kavir {
 
 struct GlpkOptions {
-  // Scale the problem (GLPK's automatic scaling) for the warm-started dual
-  // simplex. On by default: measured on generated jobs, see glpk_solver.cpp.
-  bool scale = true;
+  // How the problem is scaled for the simplex method: to unit scale from its
+  // own bounds and coefficients (lp_scaling.h), by GLPK's automatic scaling,
+  // or not at all. Measured on generated jobs, see glpk_solver.cpp.
+  enum class Scaling { kUnit, kGlpk, kNone };
+  Scaling scaling = Scaling::kUnit;
+  // GLPK's primal and dual feasibility tolerances on the scaled problem, for
+  // the normal solve and for the rescue.
+  double tol_bnd = 1e-7, tol_dj = 1e-7;
+  double rescue_tol = 1e-9;
+  // The exact-arithmetic solve as the last step of the rescue chain.
+  bool exact = true;
+  int exact_time_limit_ms = 5000;
   int iteration_limit = 100000;
   // Long-step (bound-flipping) ratio test in the dual simplex.
   bool flip = false;
@@ -41,12 +57,8 @@ struct GlpkOptions {
   bool pass_bases = true;
 };
 
-struct GlpkStats {
-  long solves = 0;
-  long iterations = 0;  // simplex iterations over all solves
-  long rescues = 0;     // solves repeated from scratch
+struct GlpkStats : SolverCounts {
   long infeasible = 0;
-  long failures = 0;
   long elastic = 0;  // least-infeasible solves
 };
 
@@ -61,11 +73,22 @@ class GlpkSolver : public LpSolver {
   LpOutcome solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
   bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
 
+  SolverCounts counts() const override { return stats_; }
+  std::string failure() const override { return failure_; }
   const GlpkStats& stats() const { return stats_; }
 
  private:
   enum class Run { kOptimal, kInfeasible, kOther };
-  Run run_simplex(bool from_scratch);
+  enum class Tolerance { kNormal, kRescue };
+  Run run_simplex(Tolerance tol);
+  Run run_exact();
+  // The answer of the last run when it is optimal and meets every bound;
+  // else false with failure_ set.
+  bool accepted(Run run, const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act);
+  // Scale factors for GLPK from column reference values ref(1..n).
+  void set_scaling(const std::vector<double>& ref);
+  void scale_from_bounds();
+  void scale_from_solution(const ColVec& x);
   // False when a row left out of GLPK's problem cannot be met.
   bool set_bounds(const BoundVec& BL, const BoundVec& BU);
   void take_solution(ColVec& x, RowVec& act) const;
@@ -84,6 +107,9 @@ class GlpkSolver : public LpSolver {
   int n_ = 0, nclin_ = 0;
   int glpk_rows_ = 0;  // rows handed to GLPK (see lp_fold.h)
   bool usable_ = false;
+  bool scale_pending_ = false;  // the next solve sets the scaling
+  std::string failure_;
+  ColVec c_;  // the cost vector as loaded
   // The matrix by columns, nonzeros only: 1-based GLPK index arrays (entry 0
   // unused) and per-column starts into them.
   std::vector<int> col_start_, row_index_;

@@ -2,6 +2,8 @@
 // tolerance: the acceptance test of every solve, whatever the solver says.
 #pragma once
 
+#include <string>
+
 #include "optimize/lp_data.h"
 
 namespace kavir {
@@ -20,5 +22,19 @@ bool within_band(double v, double lo, double hi, double scale);
 // rowscale(r) is the sum of |A(r,q) x(q)|.
 bool solution_within_bounds(int n, int nclin, const BoundVec& BL, const BoundVec& BU,
                             const ColVec& x, const RowVec& act, const RowVec& rowscale);
+
+// The bound that a solution misses by the largest multiple of its
+// tolerance: a variable (row false, index q) or a row (row true, index r).
+// index 0 when every bound holds.
+struct Shortfall {
+  bool row = false;
+  int index = 0;
+  double value = 0.0, lo = 0.0, hi = 0.0;
+};
+Shortfall worst_shortfall(int n, int nclin, const BoundVec& BL, const BoundVec& BU,
+                          const ColVec& x, const RowVec& act, const RowVec& rowscale);
+
+// "row 165: activity -0.0002 outside [0, 130]", "variable 7: value ...".
+std::string describe(const Shortfall& s);
 
 }  // namespace kavir

@@ -4,6 +4,8 @@
 // scripted solver behind the same interface.
 #pragma once
 
+#include <string>
+
 #include "optimize/lp_data.h"
 
 namespace kavir {
@@ -33,6 +35,14 @@ class LpSolver {
   // bounds relaxed by non-negative slacks whose sum is minimised. False when
   // even that fails.
   virtual bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) = 0;
+
+  // The solver's work so far (a solver that does not count reports zeros).
+  virtual SolverCounts counts() const { return {}; }
+
+  // After a kFailure: what could not be met, for a person ("row 165:
+  // activity -2e-4 outside [0, 130]"), or why the solve broke down; empty
+  // when the solver cannot tell.
+  virtual std::string failure() const { return {}; }
 };
 
 }  // namespace kavir

@@ -1,6 +1,8 @@
 #include "optimize/outopt.h"
 
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "optimize/glpk_solver.h"
 #include "optimize/inopt.h"
@@ -20,6 +22,25 @@ struct OptWork {
   double EPS = 0.0;
   int PASSNO = 0;
 };
+
+// The message for a pass that ended without a result: the first pass ends
+// the run (return code 100 or -100), a later one ends the optimization with
+// the best pass before it.
+void report_failed_pass(int PASSNO, double EPS, int status, const LpSolver& solver,
+                        Console& console) {
+  char eps[32];
+  std::snprintf(eps, sizeof eps, "%.6g", EPS);
+  std::string text = "optimization pass " + std::to_string(PASSNO + 1) + ": ";
+  if (status == -10) {
+    text += "the linear program is too large or empty";
+  } else {
+    text += "no usable solution of the linear program at eps = " + std::string(eps);
+    const std::string why = solver.failure();
+    if (!why.empty()) text += " (" + why + ")";
+  }
+  text += PASSNO == 0 ? "; the run ends" : "; the result is the best earlier pass";
+  console.message(text);
+}
 
 }  // namespace
 
@@ -43,9 +64,12 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
           W.PASSOFFZ, W.EPS, S.EPS0, S.PROGRESS, S.DSTEP, W.PASSACH, W.BL, W.BU, S.MINMASS,
           W.WEIGHT, n, S.NEIG, S.NSTEP, S.KIND, W.PASSNO, status, C, solver, console);
     // 3. A failed pass ends the stage; the first one has nothing to fall
-    // back on and reports its status.
+    // back on and reports its status. Either way the person running the job
+    // learns why.
     if (status != 0) {
+      report_failed_pass(W.PASSNO, W.EPS, status, solver, console);
       S.STATUS = W.PASSNO == 0 ? status : 0;
+      C.SOLVER = solver.counts();
       return;
     }
     if (W.PASSNO < 1001) {  // NVAR is at most 1000 after the control record
@@ -64,14 +88,15 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
         S.OFFZ(i) = W.PASSOFFZ(i);
       }
       for (int k = 1; k <= nq; ++k) S.ACHIEVED(k) = W.PASSACH(k);
-      if (C.RETCODE == 5) return;
+      if (C.RETCODE == 5) break;
     }
     // 5. Next pass after a variation step on the pass just finished.
-    if (W.PASSNO >= S.NVAR) return;
+    if (W.PASSNO >= S.NVAR) break;
     ++W.PASSNO;
     VARIES(W.AMAT, S.TARGET, W.PASSACH, W.PASSPROP, S.NODEX, S.NODEY, S.NODEZ, W.PASSOFFX,
            W.PASSOFFY, W.PASSOFFZ, W.BL, W.BU, S.MINMASS, W.WEIGHT, S.KIND, S.CAUSE, n, S.NEIG);
   }
+  C.SOLVER = solver.counts();
 }
 
 void OUTOPT(ModelStore& S, CommonArea& C, Io& io) {

@@ -52,6 +52,14 @@ struct ModelStore {
   Text120 FILENAME;
 };
 
+// Work of the LP solver over a run, for the machine-readable result: solves,
+// simplex iterations, rescues of answers that failed the bound check (again
+// with tightened tolerances), exact-arithmetic solves, and solves that ended
+// without a usable answer.
+struct SolverCounts {
+  long solves = 0, iterations = 0, rescues = 0, exact = 0, failures = 0;
+};
+
 struct CommonArea {
   int RETCODE = 0;
   int LISTUNIT = 0;
@@ -66,6 +74,7 @@ struct CommonArea {
   // kept for the machine-readable result; NPASS passes ran (NVAR <= 1000).
   int NPASS = 0;
   Vec<double, 1001> PASSEPS;
+  SolverCounts SOLVER;  // set by the optimization stage
 };
 
 // Index of K(r, c), c >= r, in the packed upper triangle of order n.
