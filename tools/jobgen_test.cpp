@@ -410,13 +410,18 @@ TEST(Replay, NoticesALineInTheWrongPlace) {
 TEST(ErrorJobs, RecordCountsOverriddenGiveTheReturnCode) {
   struct Case {
     int record_n, record_neig, retcode;
+    int kind = 2;
   };
-  const Case cases[] = {{51, 3, 51}, {10, 11, 11}, {5, 3, 2}, {-1, 3, 0}, {4, -2, 0}};
+  // Too many: the count out of range, the larger when both are; the counts
+  // are checked as read, before a KIND of 0 (or out of range) clears NEIG.
+  const Case cases[] = {{51, 3, 51},     {10, 11, 11},    {20, 12, 12}, {60, 12, 60}, {51, 99, 99},
+                        {20, 12, 12, 0}, {10, 11, 11, 3}, {5, 3, 2},    {-1, 3, 0},   {4, -2, 0}};
   for (const Case& c : cases) {
     JobPlan s;
     s.name = "err";
     s.nmass = 4;
     s.neig = 3;
+    s.kind = c.kind;
     s.record_nmass = c.record_n;
     s.record_neig = c.record_neig;
     const JobTruth t = generate(s, "err");

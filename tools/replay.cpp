@@ -187,8 +187,15 @@ bool replay_job(const std::string& dir, const std::string& job, Replay& out, std
     for (int i = 0; i < 5; ++i) *reals[i] = v[10 + i];
     out.params = reader_params(r);
     const RunParams& p = out.params;
-    if (p.nmass > 50 || p.neig > 10) {
-      out.retcode = std::max(p.nmass, p.neig);
+    // Too many bodies or eigenvectors: the count out of range, the larger one
+    // when both are. The counts are those of the record, checked before a
+    // KIND of 0 sets the eigenvector count to 0.
+    const bool too_many_bodies = r.nmass > 50, too_many_eig = r.neig > 10;
+    if (too_many_bodies || too_many_eig) {
+      if (too_many_bodies && too_many_eig)
+        out.retcode = std::max(r.nmass, r.neig);
+      else
+        out.retcode = too_many_bodies ? r.nmass : r.neig;
       return true;
     }
     // A negative count reads the listings as a count of 0 (the optimization

@@ -84,10 +84,18 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
   }
   // 5. Too many bodies or eigenvectors. The message goes only to a screen
   // listing; with a listing file the return code tells.
-  if (S.NMASS > kMaxBodies || S.NEIG > kMaxEig) {
+  const bool too_many_bodies = S.NMASS > kMaxBodies;
+  const bool too_many_eig = S.NEIG > kMaxEig;
+  if (too_many_bodies || too_many_eig) {
     if (C.LISTUNIT == kUnitScreen)
       io.screen().write_line(FreeLine().text(" Zu viele Koerper oder Frequenzen ").str());
-    S.STATUS = S.NMASS > S.NEIG ? S.NMASS : S.NEIG;
+    // The status names the count that is out of range (20 bodies with 12
+    // eigenvectors give 12, not the 20 bodies that are allowed); when both
+    // are, the larger of them.
+    if (too_many_bodies && too_many_eig)
+      S.STATUS = S.NMASS > S.NEIG ? S.NMASS : S.NEIG;
+    else
+      S.STATUS = too_many_bodies ? S.NMASS : S.NEIG;
     return;
   }
   // A negative count names no bodies or eigenvectors. The listings are then

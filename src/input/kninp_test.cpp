@@ -378,8 +378,11 @@ TEST(Kninp, TooManyBodiesOrEigenvectors) {
     int nmass, neig, status;
     bool screen;
   };
-  const Case cases[] = {
-      {51, 3, 51, false}, {10, 11, 11, false}, {60, 5, 60, true}, {10, 11, 11, true}};
+  // The status names the count that is out of range; when both are, the
+  // larger of them.
+  const Case cases[] = {{51, 3, 51, false},  {10, 11, 11, false}, {20, 12, 12, false},
+                        {60, 12, 60, false}, {51, 99, 99, false}, {9999, 11, 9999, false},
+                        {60, 5, 60, true},   {10, 11, 11, true},  {20, 12, 12, true}};
   for (const Case& c : cases) {
     StageRun r;
     if (c.screen) {
@@ -388,7 +391,7 @@ TEST(Kninp, TooManyBodiesOrEigenvectors) {
     }
     r.disk.files["job.fms"] = record({c.nmass, c.neig, 2}, {}) + "\n";
     r.go();
-    EXPECT_EQ(r.S->STATUS, c.status);
+    EXPECT_EQ(r.S->STATUS, c.status) << c.nmass << "/" << c.neig;
     EXPECT_EQ(r.S->IOUNIT, 1);
     const bool shown = !r.console.screen.empty() &&
                        r.console.screen.back() == "  Zu viele Koerper oder Frequenzen ";

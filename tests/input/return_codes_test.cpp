@@ -85,6 +85,18 @@ TEST(ReturnCodes, EachFromARealFileSituation) {
        [&](const fs::path& d) {
          edit_lines(control(d), [](auto& l) { l[1].replace(0, 8, "  60  12"); });
        }},
+      {"20 bodies (allowed) and 12 eigenvectors", 12,
+       [&](const fs::path& d) {
+         edit_lines(control(d), [](auto& l) { l[1].replace(0, 8, "  20  12"); });
+       }},
+      {"60 bodies and 5 eigenvectors (allowed)", 60,
+       [&](const fs::path& d) {
+         edit_lines(control(d), [](auto& l) { l[1].replace(0, 8, "  60   5"); });
+       }},
+      {"51 bodies and 99 eigenvectors", 99,
+       [&](const fs::path& d) {
+         edit_lines(control(d), [](auto& l) { l[1].replace(0, 8, "  51  99"); });
+       }},
   };
   int i = 0;
   for (const Case& c : cases) {
