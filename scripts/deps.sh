@@ -18,5 +18,9 @@ kavir_install_deps() {
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y "${missing[@]}"
 }
 
-# The packages every build needs.
-KAVIR_BUILD_PACKAGES=(g++ make cmake libglpk-dev libeigen3-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev)
+# The packages every build needs (groff-base and man-db: the manual page test).
+KAVIR_BUILD_PACKAGES=(g++ make cmake libglpk-dev libeigen3-dev nlohmann-json3-dev libgtest-dev libbenchmark-dev
+  groff-base man-db)
+# What `cpack -G DEB` needs besides: dpkg-shlibdeps (dpkg-dev) finds the
+# package's Depends, file picks out the binaries it looks at.
+KAVIR_PACKAGING_PACKAGES=(dpkg-dev file)

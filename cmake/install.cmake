@@ -1,0 +1,58 @@
+# What a user installs: the program, its manual page, the documentation and
+# the example job; and the Debian package made from that by `cpack -G DEB`.
+# Tests, benchmarks and the test-job generator stay in the build folder.
+include(GNUInstallDirs)
+
+install(TARGETS kavir RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The manual page goes in gzipped, as Debian keeps its manual pages; -n leaves
+# the name and time stamp out of the gzip header so that packages repeat.
+set(KAVIR_MANPAGE ${PROJECT_SOURCE_DIR}/docs/kavir.1)
+find_program(KAVIR_GZIP gzip)
+if(KAVIR_GZIP)
+  set(KAVIR_MANPAGE_GZ ${PROJECT_BINARY_DIR}/kavir.1.gz)
+  add_custom_command(
+    OUTPUT ${KAVIR_MANPAGE_GZ}
+    COMMAND ${KAVIR_GZIP} -9 -n -c ${KAVIR_MANPAGE} > ${KAVIR_MANPAGE_GZ}
+    DEPENDS ${KAVIR_MANPAGE}
+    COMMENT "Compressing the manual page"
+    VERBATIM)
+  add_custom_target(kavir_manpage ALL DEPENDS ${KAVIR_MANPAGE_GZ})
+  install(FILES ${KAVIR_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+else()
+  install(FILES ${KAVIR_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+endif()
+
+# share/doc/kavir: README.md with docs/ beside it, so that the README's links
+# into docs/ hold; the manual page source is installed as the manual page only.
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR} PATTERN kavir.1 EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+# The Debian copyright file names the license in the machine-readable form.
+install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian-copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
+        RENAME copyright)
+
+# Debian package. Its Depends are the packages of the shared libraries the
+# binary links, as dpkg-shlibdeps finds them (needs dpkg-dev and file).
+set(KAVIR_DEB_MAINTAINER "KAVIR maintainers <maintainers@users.noreply.c-seed-5a951998.example>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kavir)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "KAVIR maintainers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "lumped-mass multibody model fitted to the modal results of an FE model")
+set(CPACK_PACKAGE_DESCRIPTION
+    "KAVIR turns the modal results of a finite-element model into a small multibody
+model of up to 50 rigid bodies. It fits every body's mass and own moments of
+inertia by linear programming (GLPK) so that the lumped model reproduces the
+total mass, the first moments, the inertia tensor and the modal masses of the
+FE model, and writes a report in German, input files for the MBS program
+vorsla, a machine-readable result (JSON) and a result page (HTML).")
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KAVIR_DEB_MAINTAINER})
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
