@@ -44,51 +44,59 @@ struct TimedSolver : LpSolver {
   }
 };
 
-const StoredJob& job50() {
-  static std::unique_ptr<StoredJob> job = [] {
-    jobgen::JobPlan plan;
-    plan.name = "bench";
-    plan.nmass = 50;
-    plan.neig = 10;
-    plan.kind = 2;
-    plan.seed = 7;
-    std::string error;
-    auto j = make_job(plan, &error);
-    if (!j) {
-      std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
-      std::exit(1);
-    }
-    return j;
-  }();
-  return *job;
+// The 50-body job in SI (units 0) and in millimetre-tonne-second (units 1).
+std::unique_ptr<StoredJob> make_job50(bool mm) {
+  jobgen::JobPlan plan;
+  plan.name = "bench";
+  plan.nmass = 50;
+  plan.neig = 10;
+  plan.kind = 2;
+  plan.seed = 7;
+  if (mm) {
+    plan.mass_factor = 1e-3;
+    plan.length_factor = 1e3;
+  }
+  std::string error;
+  auto j = make_job(plan, &error);
+  if (!j) {
+    std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
+    std::exit(1);
+  }
+  return j;
 }
 
-// Args: NVAR, NSTEP, solver options (1 scaling, 2 long-step ratio test,
-// 4 the basis of the previous pass kept, 8 textbook pricing, 16 no bases of
-// earlier passes' solves at the same bounds).
+const StoredJob& job50(bool mm) {
+  static std::unique_ptr<StoredJob> si = make_job50(false), mts = make_job50(true);
+  return mm ? *mts : *si;
+}
+
+// Args: units (0 SI, 1 millimetre-tonne-second), NVAR, NSTEP, scaling (0
+// unit scale, 1 GLPK's automatic scaling, 2 none), solver options (2
+// long-step ratio test, 4 the basis of the previous pass kept, 8 textbook
+// pricing, 16 no bases of earlier passes' solves at the same bounds).
 void BM_Stage(benchmark::State& state) {
-  const StoredJob& base = job50();
+  const StoredJob& base = job50(state.range(0) != 0);
   auto S = std::make_unique<ModelStore>();
   auto C = std::make_unique<CommonArea>();
   QuietConsole console;
   double solver_s = 0.0, total_s = 0.0;
-  long iterations = 0, solves = 0, rescues = 0, failures = 0, runs = 0;
+  long iterations = 0, solves = 0, rescues = 0, exact = 0, failures = 0, runs = 0;
   double epsend = 0.0;
   for (auto _ : state) {
     state.PauseTiming();
     *S = base.S;
     *C = base.C;
-    S->NVAR = static_cast<int>(state.range(0));
-    S->NSTEP = static_cast<int>(state.range(1));
+    S->NVAR = static_cast<int>(state.range(1));
+    S->NSTEP = static_cast<int>(state.range(2));
     S->DSTEP = 1.0 / (S->NSTEP + 1) / (S->NVAR + 1);
     state.ResumeTiming();
     const auto t0 = std::chrono::steady_clock::now();
     GlpkOptions options;
-    options.scale = (state.range(2) & 1) != 0;
-    options.flip = (state.range(2) & 2) != 0;
-    options.keep_basis = (state.range(2) & 4) != 0;
-    options.textbook_pricing = (state.range(2) & 8) != 0;
-    options.pass_bases = (state.range(2) & 16) == 0;
+    options.scaling = static_cast<GlpkOptions::Scaling>(state.range(3));
+    options.flip = (state.range(4) & 2) != 0;
+    options.keep_basis = (state.range(4) & 4) != 0;
+    options.textbook_pricing = (state.range(4) & 8) != 0;
+    options.pass_bases = (state.range(4) & 16) == 0;
     GlpkSolver glpk(options);
     TimedSolver timed(glpk);
     OUTOPT(*S, *C, timed, console);
@@ -97,6 +105,7 @@ void BM_Stage(benchmark::State& state) {
     iterations += glpk.stats().iterations;
     solves += glpk.stats().solves;
     rescues += glpk.stats().rescues;
+    exact += glpk.stats().exact;
     failures += glpk.stats().failures;
     epsend = S->EPSEND;
     ++runs;
@@ -105,6 +114,7 @@ void BM_Stage(benchmark::State& state) {
   state.counters["solves"] = static_cast<double>(solves) / r;
   state.counters["iterations"] = static_cast<double>(iterations) / r;
   state.counters["rescues"] = static_cast<double>(rescues) / r;
+  state.counters["exact"] = static_cast<double>(exact) / r;
   state.counters["failures"] = static_cast<double>(failures) / r;
   state.counters["solver_ms"] = 1e3 * solver_s / r;
   state.counters["own_ms"] = 1e3 * (total_s - solver_s) / r;
@@ -112,9 +122,11 @@ void BM_Stage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Stage)
-    ->ArgNames({"NVAR", "NSTEP", "scale"})
-    ->ArgsProduct({{0}, {10}, {0, 1, 3, 9}})
-    ->ArgsProduct({{20}, {20}, {0, 1, 5, 9, 17}})
+    ->ArgNames({"units", "NVAR", "NSTEP", "scaling", "options"})
+    ->ArgsProduct({{0, 1}, {0}, {10}, {0, 1, 2}, {0}})
+    ->ArgsProduct({{0, 1}, {20}, {20}, {0, 1}, {0}})
+    ->ArgsProduct({{0}, {0}, {10}, {0}, {2, 8}})
+    ->ArgsProduct({{0}, {20}, {20}, {0}, {4, 16}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

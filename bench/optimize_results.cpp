@@ -1,7 +1,14 @@
 // Prints the results of the optimization stage (EPSEND, CAUSE, iteration
 // counts and BODYPROP) on a fixed set of generated jobs, one line per value,
 // so that two builds of the solver adapter can be compared with diff.
+//
+// With --units it runs instead a table of jobs in four unit systems under
+// each scaling scheme of the adapter and prints one line per job (EPSEND,
+// return code, rescues, exact solves, failures) and, per scheme, how many
+// jobs whose true lumped model fits ended above the bisection's resolution
+// or failed: the measurement behind the adapter's choice of scaling.
 #include <cstdio>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -71,9 +78,87 @@ int run() {
   return 0;
 }
 
+struct Units {
+  const char* name;
+  double mass, length;
+};
+
+int run_units(int only_scheme) {
+  const Units units[] = {{"si", 1, 1}, {"mm", 1e-3, 1e3}, {"big", 1e3, 10}, {"small", 1e-3, 0.1}};
+  struct Job {
+    int n, neig, kind, norm, objfun;
+    double moment;
+  };
+  const Job jobs[] = {{1, 1, 2, 0, 0, 1},      {3, 2, 1, 1, 1, 1},    {5, 3, -1, 0, 2, 1},
+                      {8, 4, -2, 1, 3, 1},     {12, 4, 0, 0, 4, 1},   {12, 6, 1, 0, 5, 1},
+                      {20, 6, 2, 1, 6, 1},     {30, 10, 1, 0, 0, 1},  {40, 8, -2, 0, 1, 1},
+                      {50, 10, 2, 0, 0, 1},    {50, 10, 1, 1, 7, 1},  {25, 5, -1, 1, 2, 1},
+                      {20, 6, 2, 0, 0, 1e-2},  {20, 6, 2, 0, 0, 1e2}, {30, 8, 1, 0, 3, 1e-3},
+                      {30, 8, -2, 1, 0, 30.0}};
+  const char* scheme_name[] = {"unit", "glpk", "none"};
+  for (int scheme = 0; scheme < 3; ++scheme) {
+    if (only_scheme >= 0 && scheme != only_scheme) continue;
+    int wrong = 0, failed = 0, fitting = 0;
+    long rescues = 0, exact = 0;
+    for (const Units& u : units)
+      for (const Job& c : jobs) {
+        jobgen::JobPlan plan;
+        plan.name = "units";
+        plan.nmass = c.n;
+        plan.neig = c.neig;
+        plan.kind = c.kind;
+        plan.norm = c.norm;
+        plan.objfun = c.objfun;
+        plan.seed = static_cast<unsigned>(7 * c.n + c.neig);
+        plan.mass_factor = u.mass;
+        plan.length_factor = u.length;
+        plan.moment_factor = c.moment;
+        std::string error;
+        auto job = make_job(plan, &error);
+        if (!job) {
+          std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
+          return 1;
+        }
+        QuietConsole console;
+        GlpkOptions options;
+        options.scaling = static_cast<GlpkOptions::Scaling>(scheme);
+        GlpkSolver solver(options);
+        OUTOPT(job->S, job->C, solver, console);
+        const double resolution = job->S.EPS0 / (1 << job->S.NSTEP) * (1 + 1e-12);
+        const bool fits = job->truth.feasible;
+        const bool bad = job->S.STATUS != 0 || (fits && job->S.EPSEND > resolution);
+        fitting += fits;
+        wrong += bad;
+        failed += job->S.STATUS != 0;
+        rescues += solver.stats().rescues;
+        exact += solver.stats().exact;
+        std::printf("%s %-5s n=%2d neig=%2d kind=%2d norm=%d obj=%d c=%-6g fits=%d EPSEND %-12.6g "
+                    "STATUS %3d rescues %ld exact %ld failures %ld%s\n",
+                    scheme_name[scheme], u.name, c.n, c.neig, c.kind, c.norm, c.objfun, c.moment,
+                    fits, job->S.EPSEND, job->S.STATUS, solver.stats().rescues,
+                    solver.stats().exact, solver.stats().failures, bad ? "  WRONG" : "");
+        if (solver.stats().exact > 0)
+          std::printf("  exact solves took %.0f ms, the longest %.0f ms, %ld iterations\n",
+                      solver.stats().exact_ms, solver.stats().exact_max_ms,
+                      solver.stats().exact_iterations);
+        if (solver.stats().failures > 0) std::printf("  last failure: %s\n", solver.failure().c_str());
+      }
+    std::printf("scheme %s: %d of %zu jobs wrong (%d failed runs; %d true models fit), %ld "
+                "rescues, %ld exact solves\n",
+                scheme_name[scheme], wrong, std::size(units) * std::size(jobs), failed, fitting,
+                rescues, exact);
+  }
+  return 0;
+}
+
 }  // namespace
 }  // namespace kavir
 
-int main() {
+int main(int argc, char** argv) {
+  // --units [unit|glpk|none]: the unit-system table, for one scheme or all.
+  if (argc > 1 && std::string(argv[1]) == "--units") {
+    const std::string only = argc > 2 ? argv[2] : "";
+    return kavir::run_units(only == "unit" ? 0 : only == "glpk" ? 1 : only == "none" ? 2 : -1);
+  }
   return kavir::run();
 }

@@ -11,6 +11,7 @@ ExactRun exact_solve(glp_prob* lp, int time_limit_ms, long& iterations, std::str
   glp_init_smcp(&parm);
   parm.msg_lev = GLP_MSG_OFF;
   parm.tm_lim = time_limit_ms;
+  parm.it_lim = kExactIterationLimit;
   const int before = glp_get_it_cnt(lp);
   int rc = guarded_exact(lp, &parm);
   if (rc == GLP_EBADB || rc == GLP_ESING || rc == GLP_ECOND) {
@@ -35,7 +36,10 @@ ExactRun exact_solve(glp_prob* lp, int time_limit_ms, long& iterations, std::str
     }
   }
   if (why) {
-    if (rc == GLP_ETMLIM)
+    if (rc == GLP_EITLIM)
+      *why = "the exact LP solver reached its limit of " + std::to_string(kExactIterationLimit) +
+             " iterations";
+    else if (rc == GLP_ETMLIM)
       *why = "the exact LP solver reached its time limit of " + std::to_string(time_limit_ms) +
              " ms";
     else

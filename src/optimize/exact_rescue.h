@@ -14,11 +14,17 @@ namespace kavir {
 
 enum class ExactRun { kOptimal, kInfeasible, kOther, kLost };
 
-// Time limit of one exact solve. Measured on the largest problem (50 bodies,
-// 10 eigenvectors, KIND 2, 515 rows as the solver sees them): from the
-// basis of a failed floating-point solve it takes 0.2 to 0.9 s; from a
-// standard basis several seconds. A solve that needs longer counts as failed.
-constexpr int kExactTimeLimitMs = 5000;
+// Bounds of one exact solve. Its iterations are slow where the data span
+// many orders of magnitude: measured on the generated jobs of four unit
+// systems solved without any scaling (so that the chain reaches this step
+// 11 times in 64 jobs), 69 to 441 iterations a solve at 20 to 150 ms each,
+// up to 45 s for one solve. With the unit scaling the step was not reached
+// in that table. The iteration limit is the deterministic bound; the time
+// limit only keeps a pathological solve from holding the run for minutes,
+// and is the one place where the outcome can depend on the machine's speed.
+// A solve that reaches either counts as failed.
+constexpr int kExactIterationLimit = 1000;
+constexpr int kExactTimeLimitMs = 10000;
 
 // Solves lp exactly from its current basis (from an advanced basis when that
 // one is singular or invalid). kLost: an internal GLPK error, the

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "optimize/basis_store.h"
+#include "optimize/exact_rescue.h"
 #include "optimize/lp_fold.h"
 #include "optimize/lp_solver.h"
 
@@ -43,7 +44,7 @@ struct GlpkOptions {
   double rescue_tol = 1e-9;
   // The exact-arithmetic solve as the last step of the rescue chain.
   bool exact = true;
-  int exact_time_limit_ms = 5000;
+  int exact_time_limit_ms = kExactTimeLimitMs;
   int iteration_limit = 100000;
   // Long-step (bound-flipping) ratio test in the dual simplex.
   bool flip = false;
@@ -59,7 +60,10 @@ struct GlpkOptions {
 
 struct GlpkStats : SolverCounts {
   long infeasible = 0;
-  long elastic = 0;  // least-infeasible solves
+  long elastic = 0;         // least-infeasible solves
+  double exact_ms = 0.0;    // time spent in exact solves
+  double exact_max_ms = 0.0;  // the longest of them
+  long exact_iterations = 0;
 };
 
 class GlpkSolver : public LpSolver {
