@@ -12,11 +12,13 @@ void FNME(Text120& DIRNAME, Text120& FILENAME, std::string_view extension, int& 
     if (c == ' ' || ext.size() == 3) break;
     ext.push_back(c);
   }
-  std::string N, D;
+  // The name loses every blank. The directory keeps the blanks inside it (a
+  // directory may be named "run 1"); only the padding of the field after it
+  // is blank.
+  std::string N;
   for (char c : FILENAME.all())
     if (c != ' ') N.push_back(c);
-  for (char c : DIRNAME.all())
-    if (c != ' ') D.push_back(c);
+  const std::string D(DIRNAME.trimmed());
   if (N.empty()) {
     RESULT = -1;
     return;
@@ -39,7 +41,6 @@ void FNME(Text120& DIRNAME, Text120& FILENAME, std::string_view extension, int& 
     return;
   }
   FILENAME.set(full);
-  if (!D.empty()) DIRNAME.set(D);
 }
 
 }  // namespace kavir

@@ -14,8 +14,9 @@ namespace kavir {
 //
 // Directory separators: the backslash and, on this host, the slash; the last
 // of either ends the directory part. Any directory that FILENAME carries is
-// dropped and DIRNAME's is used. The first dot of the name part starts the
-// extension.
+// dropped and DIRNAME's is used. FILENAME loses every blank; DIRNAME keeps the
+// blanks inside it and only its trailing padding counts as blank. The first
+// dot of the name part starts the extension.
 void FNME(Text120& DIRNAME, Text120& FILENAME, std::string_view extension, int& RESULT);
 
 inline bool is_dir_separator(char c) {

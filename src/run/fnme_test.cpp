@@ -26,7 +26,14 @@ TEST(Fnme, BuildsDirectoryNameAndExtension) {
       {"C:\\w.d\\", "list1", "lis", 0, "C:\\w.d\\list1.lis", "C:\\w.d\\"},  // dots in DIRNAME
       {"../jobs/", "beam", "lst", 0, "../jobs/beam.lst", "../jobs/"},
       {"", "a/b/beam.x", "_c_", 0, "beam._c_", ""},  // slash separates on this host
-      {" C:\\ w \\", "be am", "err", 0, "C:\\w\\beam.err", "C:\\w\\"},  // blanks removed
+      // The name loses every blank, the directory keeps the blanks inside it.
+      {"", " be am ", "err", 0, "beam.err", ""},
+      {"run 1/", "be am", "lst", 0, "run 1/beam.lst", "run 1/"},
+      {"a b/c d/", "x", "fms", 0, "a b/c d/x.fms", "a b/c d/"},
+      {"C:\\my jobs\\", "be am.lis", "dat", 0, "C:\\my jobs\\beam.dat", "C:\\my jobs\\"},
+      {"run 1/", "D:\\fe run\\be am.out", "lis", 0, "run 1/beam.lis", "run 1/"},
+      {"run 1/", "run 1/beam.lst", "err", 0, "run 1/beam.err", "run 1/"},  // own result
+      {"run 1/", "  ", "lst", -1, "  ", "run 1/"},
       {"", "job", "dat   ", 0, "job.dat", ""},
       {"", "job", "ab cd", 0, "job.ab", ""},  // extension ends at its first blank
       {"", "job", "abcd", 0, "job.abc", ""},  // at most three characters
@@ -67,6 +74,15 @@ TEST(Fnme, RefusesANameThatDoesNotFitRatherThanCuttingIt) {
   FNME(d2, f2, "lst", r);
   EXPECT_EQ(r, -1);
   EXPECT_EQ(f2.trimmed(), std::string(16, 'n'));
+  // Blanks inside the directory count: 101 characters, 99 of them blanks.
+  const std::string spaced = "d" + std::string(99, ' ') + "\\";
+  Text120 d3(spaced), f3(std::string(15, 'n'));
+  FNME(d3, f3, "lst", r);
+  EXPECT_EQ(r, 0);
+  EXPECT_EQ(f3.trimmed(), spaced + std::string(15, 'n') + ".lst");
+  Text120 d4(spaced), f4(std::string(16, 'n'));
+  FNME(d4, f4, "lst", r);
+  EXPECT_EQ(r, -1);
 }
 
 }  // namespace

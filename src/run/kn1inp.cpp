@@ -1,6 +1,8 @@
 #include "run/kn1inp.h"
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "records/free_format.h"
 #include "records/layout.h"
@@ -28,14 +30,20 @@ void KN1INP(int& IOUNIT, Text120& DIRNAME, Text120& FILENAME, CommonArea& C, Io&
       if (read_line(kName, line, v) == ReadResult::Ok) buffer = v[0].s;
     }
   }
-  std::string name;
-  for (char c : buffer)
-    if (c != ' ') name.push_back(c);
+  // The directory part runs up to and including the last separator. It keeps
+  // the blanks inside it, since a directory may be named "run 1" and
+  // "run 1/beam" must not become the job in "run1/"; only the blanks in front
+  // of the job name are no part of it. The name part loses every blank, also
+  // blanks inside it: a typed "be am" is the job beam.
   size_t b = 0;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (is_dir_separator(name[i])) b = i + 1;
-  DIRNAME.set(name.substr(0, b));
-  FILENAME.set(name.substr(b));
+  for (size_t i = 0; i < buffer.size(); ++i)
+    if (is_dir_separator(buffer[i])) b = i + 1;
+  const size_t start = std::min(buffer.find_first_not_of(' '), b);
+  std::string name;
+  for (char c : std::string_view(buffer).substr(b))
+    if (c != ' ') name.push_back(c);
+  DIRNAME.set(std::string_view(buffer).substr(start, b - start));
+  FILENAME.set(name);
 
   if (C.LISTUNIT == kUnitListing) {
     int result = 0;

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -110,6 +112,82 @@ TEST(Cli, ExampleJobRunsToReturnCodeZero) {
   std::string listing = slurp(d.path / "beam.lst");
   EXPECT_EQ(last_line(listing), " ( Rueckkehrcode :      0  )");
   EXPECT_EQ(slurp(d.path / "beam.err"), " 0\n");
+}
+
+// Every file under the directory, by its path relative to it, with its bytes.
+using Files = std::map<std::string, std::string>;
+Files snapshot(const fs::path& dir) {
+  Files files;
+  for (const auto& e : fs::recursive_directory_iterator(dir))
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = slurp(e.path());
+  return files;
+}
+
+// The names of the files added, removed or changed in any byte.
+std::set<std::string> changes(const Files& before, const Files& after) {
+  std::set<std::string> names;
+  for (const auto& [name, bytes] : before) {
+    const auto it = after.find(name);
+    if (it == after.end() || it->second != bytes) names.insert(name);
+  }
+  for (const auto& [name, bytes] : after)
+    if (!before.count(name)) names.insert(name);
+  return names;
+}
+
+// "run 1/beam" is the job beam in "run 1/", never the one in "run1/": the
+// blank of the directory is kept, from the command line and at the prompt,
+// while a blank inside the name part is still dropped ("be am" is beam).
+TEST(Cli, BlankInTheDirectoryReadsAndWritesOnlyThere) {
+  if (!fs::exists(fs::path(KAVIR_EXAMPLES) / "beam.fms")) GTEST_SKIP() << "no example job";
+  struct Case {
+    const char* what;
+    std::string command;  // run in the temporary directory
+    bool listing_file;
+  };
+  const std::string exe = std::string("SOURCE_DATE_EPOCH=0 ") + KAVIR_EXE;
+  const Case cases[] = {
+      {"argument", exe + " 'run 1/beam'", true},
+      {"typed at the prompt", "printf '  run 1/be am  \\n' | " + exe, false},
+  };
+  for (const Case& c : cases) {
+    TempDir d;
+    const fs::path spaced = d.path / "run 1", plain = d.path / "run1";
+    for (const fs::path& dir : {spaced, plain}) {
+      fs::create_directory(dir);
+      for (const auto& e : fs::directory_iterator(KAVIR_EXAMPLES))
+        fs::copy_file(e.path(), dir / e.path().filename());
+    }
+    // The job in run1/ writes only the generation-4 files (MBSCODE 1), so
+    // that its control file, had it been read, would show in what is written.
+    {
+      std::string fms = slurp(plain / "beam.fms");
+      const size_t at = fms.find("  -1   0   0     1.0");
+      ASSERT_NE(at, std::string::npos);
+      fms.replace(at, 4, "   1");
+      std::ofstream(plain / "beam.fms", std::ios::binary) << fms;
+    }
+    const auto plain_before = snapshot(plain);
+    const auto spaced_before = snapshot(spaced);
+
+    Result r = run("cd '" + d.path.string() + "' && " + c.command);
+    EXPECT_EQ(r.exit_status, 0) << c.what;
+
+    EXPECT_EQ(changes(plain_before, snapshot(plain)), std::set<std::string>{})
+        << c.what << ": run1/ was touched";
+    std::set<std::string> top;
+    for (const auto& e : fs::directory_iterator(d.path)) top.insert(e.path().filename().string());
+    EXPECT_EQ(top, (std::set<std::string>{"run 1", "run1"})) << c.what;
+
+    // In run 1/ the inputs are unchanged and the outputs of its job are new.
+    std::set<std::string> expected = {"beam.err",   "beam.dat",  "beam.vpr", "beam.mdl",
+                                      "beam_m._c_", "beam.json", "beam.html"};
+    if (c.listing_file) expected.insert("beam.lst");
+    EXPECT_EQ(changes(spaced_before, snapshot(spaced)), expected) << c.what;
+    EXPECT_EQ(slurp(spaced / "beam.err"), " 0\n") << c.what;
+    const std::string listing = c.listing_file ? slurp(spaced / "beam.lst") : r.out;
+    EXPECT_EQ(last_line(listing), " ( Rueckkehrcode :      0  )") << c.what;
+  }
 }
 
 }  // namespace
