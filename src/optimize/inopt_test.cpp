@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "optimize/outopt.h"
@@ -22,6 +23,7 @@ constexpr LpOutcome X = LpOutcome::kFailure;
 // band [-eps, eps]). Solve k (from 0) returns x(q) = 100 k + q.
 struct ScriptedSolver : LpSolver {
   std::vector<LpOutcome> script;
+  std::string why = "row 7: activity -0.0002 outside [0, 130]";
   std::vector<double> eps;
   int loads = 0, least_calls = 0;
   bool least_ok = true;
@@ -43,6 +45,12 @@ struct ScriptedSolver : LpSolver {
     for (int r = 1; r <= 10; ++r) act(r) = -r;
     return least_ok;
   }
+  SolverCounts counts() const override {
+    SolverCounts c;
+    c.solves = static_cast<long>(eps.size());
+    return c;
+  }
+  std::string failure() const override { return why; }
 };
 
 // One body, KIND 0, EPS0 1: the smallest problem INOPT builds.
@@ -186,16 +194,26 @@ struct Stage {
 };
 
 TEST(Outopt, AFailingFirstPassIsReported) {
+  // The run ends, and the person running it learns which pass, which eps
+  // and what the solver could not meet; the solver's counts are kept.
   Stage empty;
   empty.S->NMASS = 0;
   empty.run();
   EXPECT_EQ(empty.S->STATUS, -10);
   EXPECT_TRUE(empty.solver.eps.empty());
+  ASSERT_EQ(empty.console.messages.size(), 1u);
+  EXPECT_EQ(empty.console.messages[0],
+            "optimization pass 1: the linear program is too large or empty; the run ends");
 
   Stage failing;
   failing.solver.script = {X};
   failing.run();
   EXPECT_EQ(failing.S->STATUS, 10);
+  ASSERT_EQ(failing.console.messages.size(), 1u);
+  EXPECT_EQ(failing.console.messages[0],
+            "optimization pass 1: no usable solution of the linear program at eps = 1 (row 7: "
+            "activity -0.0002 outside [0, 130]); the run ends");
+  EXPECT_EQ(failing.C.SOLVER.solves, 1);
 }
 
 TEST(Outopt, AFailingLaterPassKeepsTheBestPass) {
@@ -203,8 +221,14 @@ TEST(Outopt, AFailingLaterPassKeepsTheBestPass) {
   st.S->NVAR = 3;
   // Pass 0: eps 1, 0.5 (stored, solve 1). Pass 1: first solve fails.
   st.solver.script = {F, F, X};
+  st.solver.why.clear();
   st.run();
   EXPECT_EQ(st.S->STATUS, 0);
+  ASSERT_EQ(st.console.messages.size(), 1u);
+  EXPECT_EQ(st.console.messages[0],
+            "optimization pass 2: no usable solution of the linear program at eps = 1; the "
+            "result is the best earlier pass");
+  EXPECT_EQ(st.C.SOLVER.solves, 3);
   EXPECT_EQ(st.S->EPSEND, 0.5);
   EXPECT_EQ(st.S->BODYPROP(1), 101);
   EXPECT_EQ(st.solver.eps.size(), 3u);

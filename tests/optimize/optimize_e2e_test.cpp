@@ -134,6 +134,38 @@ TEST(FitOnGeneratedJobs, InfeasibleStartIsTheLeastInfeasiblePointMarkedForReview
   }
 }
 
+TEST(FitOnGeneratedJobs, AnAnswerOutsideItsBandsIsRescued) {
+  // In a small unit system (kg x 1e-3, m x 0.1) GLPK's own scaling lets an
+  // answer through that misses a band by more than the check allows; the
+  // rescue chain (tightened tolerances on the problem scaled by the answer)
+  // mends it and the fit reaches the bisection's resolution all the same.
+  jobgen::JobPlan plan;
+  plan.name = "rescue";
+  plan.nmass = 12;
+  plan.neig = 6;
+  plan.kind = 1;
+  plan.objfun = 5;
+  plan.seed = 90;
+  plan.mass_factor = 1e-3;
+  plan.length_factor = 0.1;
+  std::string error;
+  auto job = make_job(plan, &error);
+  ASSERT_TRUE(job) << error;
+  ASSERT_TRUE(job->truth.feasible);
+  MemoryConsole console;
+  GlpkOptions options;
+  options.scaling = GlpkOptions::Scaling::kGlpk;
+  GlpkSolver solver(options);
+  OUTOPT(job->S, job->C, solver, console);
+  ASSERT_EQ(job->S.STATUS, 0);
+  EXPECT_GE(solver.stats().rescues, 1);
+  EXPECT_EQ(solver.stats().failures, 0);
+  EXPECT_EQ(job->C.SOLVER.rescues, solver.stats().rescues);
+  EXPECT_LE(job->S.EPSEND, job->S.EPS0 / std::pow(2.0, job->S.NSTEP) * (1 + 1e-12));
+  expect_fit_in_bands(*job);
+  EXPECT_TRUE(console.messages.empty());
+}
+
 TEST(FitOnGeneratedJobs, VariationPassesNeverEndWorseThanOnePass) {
   for (const Case& c : {Case{12, 4, 2, 0, 10, 31}, Case{20, 5, -2, 0, 10, 32},
                         Case{10, 0, 0, 0, 10, 33}, Case{15, 4, 1, 0, 10, 34}}) {
