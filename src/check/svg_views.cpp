@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 #include "check/text_utf8.h"
@@ -184,6 +185,112 @@ std::string pass_chart(const json& passes) {
            "\" class=\"num mid\">" + std::to_string(i) + "</text>";
   }
   return s + "</svg>";
+}
+
+namespace {
+
+// Tick values of a linear axis from 0: a step of 1, 2 or 5 times a power of
+// ten, about five steps up to the first tick at or above top.
+std::vector<double> linear_ticks(double top) {
+  if (!(top > 0.0)) return {0.0, 1.0};
+  const double raw = top / 5.0;
+  const double mag = std::pow(10.0, std::floor(std::log10(raw)));
+  const double n = raw / mag;
+  const double step = (n <= 1.0 ? 1.0 : n <= 2.0 ? 2.0 : n <= 5.0 ? 5.0 : 10.0) * mag;
+  std::vector<double> t;
+  for (int i = 0; i <= 12; ++i) {
+    t.push_back(step * i);
+    if (step * i >= top * (1.0 - 1e-12)) break;
+  }
+  return t;
+}
+
+std::string tick_text(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
+}
+
+}  // namespace
+
+std::string frequency_plot(const json& modes) {
+  const double w = 380.0, h = 250.0, left = 50.0, right = 12.0, top = 30.0, bottom = 36.0;
+  struct M {
+    std::string k;
+    bool has_fe, has_lumped;
+    double fe, lumped;
+  };
+  std::vector<M> ms;
+  std::vector<double> all;
+  for (const json& m : modes) {
+    if (!m.is_object()) continue;
+    M x{number_text(m.value("k", json())), finite_number(m.value("fe_hz", json())),
+        finite_number(m.value("lumped_hz", json())), 0.0, 0.0};
+    if (x.has_fe) all.push_back(x.fe = m["fe_hz"].get<double>());
+    if (x.has_lumped) all.push_back(x.lumped = m["lumped_hz"].get<double>());
+    ms.push_back(x);
+  }
+  std::string s = "<figure class=\"freq\"><svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" +
+                  svg_num(w) + "\" height=\"" + svg_num(h) + "\" viewBox=\"0 0 " + svg_num(w) +
+                  " " + svg_num(h) + "\">";
+  const double x0 = left, x1 = w - right, y0 = h - bottom, y1 = top;
+  s += "<rect x=\"0.5\" y=\"0.5\" width=\"" + svg_num(w - 1) + "\" height=\"" + svg_num(h - 1) +
+       "\" class=\"frame\"/>";
+  const double lo = all.empty() ? 0.0 : *std::min_element(all.begin(), all.end());
+  const double hi = all.empty() ? 1.0 : *std::max_element(all.begin(), all.end());
+  const bool log_axis = lo > 0.0 && hi / lo > 20.0;
+  std::vector<double> ticks;
+  std::function<double(double)> y;
+  if (log_axis) {
+    const double d0 = std::floor(std::log10(lo)), d1 = std::ceil(std::log10(hi));
+    for (double d = d0; d <= d1; d += 1.0) ticks.push_back(std::pow(10.0, d));
+    const Scale ly{d0, d1, y0, y1};
+    y = [ly](double v) { return ly(std::log10(v)); };
+  } else {
+    ticks = linear_ticks(hi);
+    const Scale ly{0.0, ticks.back(), y0, y1};
+    y = ly;
+  }
+  for (double t : ticks) {
+    const std::string ty = svg_num(y(t));
+    s += "<line x1=\"" + svg_num(x0) + "\" y1=\"" + ty + "\" x2=\"" + svg_num(x1) + "\" y2=\"" +
+         ty + "\" class=\"grid\"/>";
+    s += "<text x=\"" + svg_num(x0 - 4) + "\" y=\"" + svg_num(y(t) + 3) + "\" class=\"num end\">" +
+         tick_text(t) + "</text>";
+  }
+  s += "<path d=\"M" + svg_num(x0) + " " + svg_num(y1) + " V" + svg_num(y0) + " H" + svg_num(x1) +
+       "\" class=\"axis\"/>";
+  s += "<text x=\"" + svg_num(x0 - 4) + "\" y=\"" + svg_num(y1 - 10) +
+       "\" class=\"axislabel end\">Hz</text>";
+  s += "<text x=\"" + svg_num((x0 + x1) / 2) + "\" y=\"" + svg_num(h - 6) +
+       "\" class=\"axislabel mid\">EF</text>";
+  // Legend above the plot.
+  s += "<circle cx=\"" + svg_num(x1 - 150) + "\" cy=\"14\" r=\"4\" class=\"fe\"/><text x=\"" +
+       svg_num(x1 - 141) + "\" y=\"18\" class=\"axislabel\">FE</text>";
+  s += "<path d=\"M" + svg_num(x1 - 104) + " 10 l8 8 m0 -8 l-8 8\" class=\"lumped\"/><text x=\"" +
+       svg_num(x1 - 91) + "\" y=\"18\" class=\"axislabel\">Ersatzmodell</text>";
+  const double slot = (x1 - x0) / static_cast<double>(std::max<size_t>(ms.size(), 1));
+  for (size_t i = 0; i < ms.size(); ++i) {
+    const M& m = ms[i];
+    const double cx = x0 + slot * (static_cast<double>(i) + 0.5);
+    const std::string sx = svg_num(cx);
+    s += "<text x=\"" + sx + "\" y=\"" + svg_num(y0 + 13) + "\" class=\"num mid\">" + m.k +
+         "</text>";
+    if (m.has_fe && m.has_lumped)
+      s += "<line x1=\"" + sx + "\" y1=\"" + svg_num(y(m.fe)) + "\" x2=\"" + sx + "\" y2=\"" +
+           svg_num(y(m.lumped)) + "\" class=\"pair\"/>";
+    if (m.has_fe)
+      s += "<circle cx=\"" + sx + "\" cy=\"" + svg_num(y(m.fe)) +
+           "\" r=\"5\" class=\"fe\"><title>EF " + m.k + ", FE: " + number_text(m.fe) +
+           " Hz</title></circle>";
+    if (m.has_lumped)
+      s += "<path d=\"M" + svg_num(cx - 4) + " " + svg_num(y(m.lumped) - 4) +
+           " l8 8 m0 -8 l-8 8\" class=\"lumped\"><title>EF " + m.k +
+           ", Ersatzmodell: " + number_text(m.lumped) + " Hz</title></path>";
+  }
+  s += "</svg><figcaption>Eigenfrequenzen je EF" +
+       std::string(log_axis ? " (logarithmische Achse)" : "") + "</figcaption></figure>";
+  return s;
 }
 
 std::string mac_map(const json& mac) {

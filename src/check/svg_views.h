@@ -1,7 +1,8 @@
 // Inline SVG drawings of the result page: three orthogonal views of the
-// bodies, a band bar per fitted quantity, the eps of every pass, and the MAC
-// matrix as a heat map. Every function takes parts of the result document
-// and returns well-formed markup; values that are null are left out.
+// bodies, a band bar per fitted quantity, the eps of every pass, the FE and
+// lumped-model frequencies of every mode, and the MAC matrix as a heat map.
+// Every function takes parts of the result document and returns well-formed
+// markup; values that are null are left out.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -25,6 +26,12 @@ std::string band_bar(const nlohmann::json& quantity);
 
 // The eps reached by each pass as bars.
 std::string pass_chart(const nlohmann::json& passes);
+
+// The frequencies of the dynamic check's modes (fe_hz, lumped_hz): one
+// column per mode, the FE frequency an open circle, the lumped model's a
+// cross, joined by a line. The frequency axis is logarithmic when the
+// frequencies span more than a factor of 20, else linear from 0.
+std::string frequency_plot(const nlohmann::json& modes);
 
 // The MAC matrix: FE eigenvector k down, lumped mode j across.
 std::string mac_map(const nlohmann::json& mac);
