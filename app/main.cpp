@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/kavir.h"
+#include "optimize/glpk_solver.h"
 #include "run/platform.h"
 
 namespace {
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
   kavir::RealConsole console;
   kavir::SystemClock clock;
   kavir::Platform platform{disk, console, clock, args};
-  kavir::KAVIR(platform);
+  kavir::GlpkSolver solver;
+  kavir::KAVIR(platform, solver);
   return 0;
 }

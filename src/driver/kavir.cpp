@@ -24,7 +24,7 @@ double progress_step(int NSTEP, int NVAR, int KIND) {
   return d;
 }
 
-int KAVIR(RunData& run, Io& io) {
+int KAVIR(RunData& run, Io& io, LpSolver& solver) {
   static const Layout kReturnLine = must_parse("(/,' ( Rueckkehrcode : ',I6,'  )')");
   ModelStore& S = run.S;
   CommonArea& C = run.C;
@@ -50,7 +50,7 @@ int KAVIR(RunData& run, Io& io) {
     // 6. Progress step per linear program.
     S.DSTEP = progress_step(S.NSTEP, S.NVAR, S.KIND);
     // 7. Optimization.
-    OUTOPT(S, C, io);
+    OUTOPT(S, C, solver, io.platform.console);
     io.platform.console.progress_end();
     if (S.STATUS != 0) {
       C.RETCODE = 10 * S.STATUS;
@@ -104,12 +104,12 @@ int KAVIR(RunData& run, Io& io) {
   return C.RETCODE;
 }
 
-int KAVIR(Platform& platform) {
+int KAVIR(Platform& platform, LpSolver& solver) {
   // The model store holds the packed stiffness matrix (46000 values): keep it
   // off the stack.
   auto run = std::make_unique<RunData>();
   Io io(platform);
-  return KAVIR(*run, io);
+  return KAVIR(*run, io, solver);
 }
 
 }  // namespace kavir

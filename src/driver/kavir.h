@@ -1,5 +1,6 @@
 #pragma once
 
+#include "optimize/lp_solver.h"
 #include "run/io.h"
 #include "run/model_data.h"
 #include "run/platform.h"
@@ -17,11 +18,13 @@ struct RunData {
 // the return code as the last line of the listing and into JOB.err and beeps.
 // Returns the return code for callers that want it (the process itself always
 // exits with status 0).
-int KAVIR(Platform& platform);
+// The optimization solves its linear programs with the caller's solver
+// (the program's main hands it GLPK; tests can script one).
+int KAVIR(Platform& platform, LpSolver& solver);
 
 // The same run on run data and open files supplied by the caller (tests look
 // at the model data after the run).
-int KAVIR(RunData& run, Io& io);
+int KAVIR(RunData& run, Io& io, LpSolver& solver);
 
 // Progress step per linear program: 1/(NSTEP+1), divided by NVAR+1 when
 // variation passes run and |KIND| is not 1.

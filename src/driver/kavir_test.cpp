@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "optimize/glpk_solver.h"
 #include "run/platform_memory.h"
 
 namespace kavir {
@@ -18,7 +19,8 @@ struct Harness {
     run = RunData{};
     Platform p{disk, console, clock, args};
     Io io(p);
-    return KAVIR(run, io);
+    GlpkSolver solver;
+    return KAVIR(run, io, solver);
   }
 };
 

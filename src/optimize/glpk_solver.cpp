@@ -97,7 +97,22 @@ void init_parm(glp_smcp& parm, int method, const GlpkOptions& options) {
 
 }  // namespace
 
+namespace {
+
+// Every adapter alive in the process. GLPK has one environment per thread,
+// and glp_free_env() frees every problem object in it; after an internal
+// GLPK error in one adapter the others' problems are gone too, so each of
+// them is told so (and loads its problem anew at its next pass) instead of
+// holding a dangling pointer. The program has one thread.
+std::vector<GlpkSolver*>& live_solvers() {
+  static std::vector<GlpkSolver*> live;
+  return live;
+}
+
+}  // namespace
+
 GlpkSolver::GlpkSolver(GlpkOptions options) : options_(options) {
+  live_solvers().push_back(this);
   quiet_glpk();
   col_start_.reserve(kMaxLpCols + 2);
   row_index_.reserve(static_cast<size_t>(kMaxLpRows) * kMaxLpCols + 1);
@@ -106,16 +121,23 @@ GlpkSolver::GlpkSolver(GlpkOptions options) : options_(options) {
 
 GlpkSolver::~GlpkSolver() {
   if (lp_ != nullptr) glp_delete_prob(lp_);
+  auto& live = live_solvers();
+  live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
 
 void GlpkSolver::lost_problem() {
   // After an internal error GLPK's memory is in an unknown state: free the
-  // whole environment (this also frees lp_).
+  // whole environment, which frees the problem of every adapter alive.
   glp_free_env();
+  for (GlpkSolver* s : live_solvers()) s->forget_problem();
+  quiet_glpk();
+}
+
+void GlpkSolver::forget_problem() {
   lp_ = nullptr;
   usable_ = false;
+  n_ = nclin_ = glpk_rows_ = 0;
   bases_.entries.clear();
-  quiet_glpk();
 }
 
 void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {

@@ -97,7 +97,10 @@ class GlpkSolver : public LpSolver {
   bool set_bounds(const BoundVec& BL, const BoundVec& BU);
   void take_solution(ColVec& x, RowVec& act) const;
   void activities(const ColVec& x, RowVec& act) const;
+  // After an internal GLPK error: frees GLPK's environment, which ends the
+  // problem of every adapter alive (each forgets its own).
   void lost_problem();
+  void forget_problem();
   // True when a stored basis was set; row_stat_/col_stat_ then hold the
   // basis it replaced.
   bool start_from_stored_basis(const BoundVec& BL, const BoundVec& BU);

@@ -4,7 +4,6 @@
 #include <memory>
 #include <string>
 
-#include "optimize/glpk_solver.h"
 #include "optimize/inopt.h"
 #include "optimize/varies.h"
 
@@ -97,11 +96,6 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
            W.PASSOFFY, W.PASSOFFZ, W.BL, W.BU, S.MINMASS, W.WEIGHT, S.KIND, S.CAUSE, n, S.NEIG);
   }
   C.SOLVER = solver.counts();
-}
-
-void OUTOPT(ModelStore& S, CommonArea& C, Io& io) {
-  GlpkSolver solver;
-  OUTOPT(S, C, solver, io.platform.console);
 }
 
 }  // namespace kavir

@@ -7,11 +7,9 @@
 namespace kavir {
 
 // The optimization stage: passes of bisection over eps with variation steps
-// between them; the best pass fills BODYPROP, ACHIEVED, the offsets, EPSEND
-// and CAUSE. Solves with GLPK.
-void OUTOPT(ModelStore& S, CommonArea& C, Io& io);
-
-// The same stage on a given solver.
+// between them, each linear program solved by the given solver; the best
+// pass fills BODYPROP, ACHIEVED, the offsets, EPSEND and CAUSE, and C.SOLVER
+// the solver's counts.
 //
 // STATUS: 0, also when a later pass fails (the best earlier pass is the
 // result). When the first pass fails (-10: problem empty or too large; 10:

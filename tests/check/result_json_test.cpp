@@ -6,6 +6,7 @@
 
 #include "job_run.h"
 #include "jobgen.h"
+#include "scripted_solver.h"
 
 namespace kavir::testing {
 namespace {
@@ -166,6 +167,39 @@ TEST(FailedRunResult, HoldsTheReturnCodeAndTheFailureOnly) {
     EXPECT_FALSE(j.contains("bodies"));
     EXPECT_TRUE(fs::exists(dir / (s.name + ".html")));
   }
+}
+
+TEST(FailedRunResult, AFitWithoutAUsableSolutionEndsWith100AndSaysWhy) {
+  // The first linear program of the run gets no usable answer from the
+  // solver: return code 100, the failure and the solver's counts in the
+  // JSON, and a message on stderr naming the pass, the eps and the bound.
+  jobgen::JobPlan s;
+  s.name = "nofit";
+  s.nmass = 4;
+  s.neig = 2;
+  const fs::path dir = temp_dir(s.name);
+  std::string error;
+  ASSERT_TRUE(jobgen::generate_job(s, dir.string(), &error)) << error;
+  JobRun r;
+  ScriptedSolver scripted;
+  scripted.script = {LpOutcome::kFailure};
+  r.solver = &scripted;
+  EXPECT_EQ(r.go(dir, s.name), 100);
+  EXPECT_EQ(read_file(dir / "nofit.err"), " 100\n");
+  const std::vector<std::string> lst = read_lines(dir / "nofit.lst");
+  ASSERT_FALSE(lst.empty());
+  EXPECT_EQ(lst.back(), " ( Rueckkehrcode :    100  )");
+  const json j = read_json(dir / "nofit.json");
+  ASSERT_FALSE(j.is_discarded());
+  EXPECT_EQ(j["return_code"], 100);
+  EXPECT_EQ(j["success"], false);
+  EXPECT_EQ(j["failure"]["stage"], "optimization");
+  EXPECT_EQ(j["failure"]["status"], 10);
+  EXPECT_EQ(j["solver"]["solves"], 1);
+  ASSERT_EQ(r.console.messages.size(), 1u);
+  EXPECT_EQ(r.console.messages[0],
+            "optimization pass 1: no usable solution of the linear program at eps = 1 (row 7: "
+            "activity -0.0002 outside [0, 130]); the run ends");
 }
 
 }  // namespace

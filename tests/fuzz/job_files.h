@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "driver/kavir.h"
+#include "optimize/glpk_solver.h"
 #include "run/platform_memory.h"
 
 namespace kavir::fuzz {
@@ -82,7 +83,8 @@ inline void run_and_check(std::string_view in) {
   clock.value = DateTime{2026, 12, 16, 12, 0, 0};
   std::vector<std::string> args = {"job"};
   Platform platform{disk, console, clock, args};
-  const int rc = KAVIR(platform);
+  GlpkSolver solver;
+  const int rc = KAVIR(platform, solver);
   if (!known_return_code(rc)) std::abort();
   if (disk.files["job.err"] != " " + std::to_string(rc) + "\n") std::abort();
   const std::string& lst = disk.files["job.lst"];

@@ -68,7 +68,7 @@ int JobRun::go(const fs::path& dir, const std::string& name) {
   std::vector<std::string> args = {(dir / name).string()};
   Platform p{disk, console, clock, args};
   Io io(p);
-  rc = KAVIR(*run, io);
+  rc = KAVIR(*run, io, *solver);
   return rc;
 }
 

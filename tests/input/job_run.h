@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "driver/kavir.h"
+#include "optimize/glpk_solver.h"
 #include "job_truth.h"
 #include "run/platform_memory.h"
 
@@ -31,6 +32,8 @@ struct JobRun {
   RealDisk disk;
   MemoryConsole console;
   FixedClock clock;
+  GlpkSolver glpk;
+  LpSolver* solver = &glpk;  // a test may put a scripted one here
   std::unique_ptr<RunData> run = std::make_unique<RunData>();
   int rc = 0;
 

@@ -18,6 +18,7 @@
 #include <sstream>
 
 #include "driver/kavir.h"
+#include "optimize/glpk_solver.h"
 #include "jobgen.h"
 #include "output/output_fixture.h"
 #include "run/platform_memory.h"
@@ -67,7 +68,8 @@ struct GoldenRun {
     std::vector<std::string> args = {plan.name};
     Platform p{disk, console, clock, args};
     Io io(p);
-    rc = KAVIR(*run, io);
+    GlpkSolver solver;
+    rc = KAVIR(*run, io, solver);
   }
 
   std::string file(const std::string& name) const {
