@@ -5,6 +5,9 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
 
 #include "job_store.h"
 #include "optimize/glpk_solver.h"
@@ -105,13 +108,72 @@ TEST_P(FitOnGeneratedJobs, LiesInItsBandsAndReachesTheBisectionResolution) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(SizesAndKinds, FitOnGeneratedJobs,
-                         ::testing::Values(Case{1, 1, 2, 0, 10, 3}, Case{4, 0, 0, 0, 10, 5},
-                                           Case{12, 4, 1, 0, 10, 7}, Case{12, 4, -1, 2, 10, 8},
-                                           Case{12, 4, 2, 3, 10, 9}, Case{20, 6, -2, 0, 12, 10},
-                                           Case{30, 8, 2, 0, 10, 11, 0.3},
-                                           Case{50, 10, 2, 0, 10, 12}, Case{50, 10, 0, 4, 10, 13},
-                                           Case{50, 10, -2, 2, 16, 14}, Case{8, 0, 1, 2, 10, 15}));
+const Case kCases[] = {Case{1, 1, 2, 0, 10, 3},        Case{4, 0, 0, 0, 10, 5},
+                       Case{12, 4, 1, 0, 10, 7},       Case{12, 4, -1, 2, 10, 8},
+                       Case{12, 4, 2, 3, 10, 9},       Case{20, 6, -2, 0, 12, 10},
+                       Case{30, 8, 2, 0, 10, 11, 0.3}, Case{50, 10, 2, 0, 10, 12},
+                       Case{50, 10, 0, 4, 10, 13},     Case{50, 10, -2, 2, 16, 14},
+                       Case{8, 0, 1, 2, 10, 15}};
+
+std::string case_name(const Case& c) {
+  auto num = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
+  return "n" + std::to_string(c.n) + "_neig" + std::to_string(c.neig) + "_kind" + num(c.kind) +
+         "_nvar" + std::to_string(c.nvar) + "_nstep" + std::to_string(c.nstep) +
+         (c.sample != 0.0 ? "_sample" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndKinds, FitOnGeneratedJobs, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& i) {
+                           return case_name(i.param);
+                         });
+
+// Every set of solver options the adapter offers reaches the same EPSEND as
+// the default one on every job of the table.
+struct OptionSet {
+  const char* name;
+  GlpkOptions options;
+};
+
+std::vector<OptionSet> option_sets() {
+  std::vector<OptionSet> sets;
+  auto add = [&](const char* name, auto change) {
+    GlpkOptions o;
+    change(o);
+    sets.push_back({name, o});
+  };
+  add("glpk_scaling", [](GlpkOptions& o) { o.scaling = GlpkOptions::Scaling::kGlpk; });
+  add("no_scaling", [](GlpkOptions& o) { o.scaling = GlpkOptions::Scaling::kNone; });
+  add("long_step", [](GlpkOptions& o) { o.flip = true; });
+  add("textbook_pricing", [](GlpkOptions& o) { o.textbook_pricing = true; });
+  add("basis_of_previous_pass", [](GlpkOptions& o) { o.keep_basis = true; });
+  add("no_stored_bases", [](GlpkOptions& o) { o.pass_bases = false; });
+  add("no_exact_rescue", [](GlpkOptions& o) { o.exact = false; });
+  return sets;
+}
+
+class SameEpsWithEveryOptionSet : public ::testing::TestWithParam<std::tuple<Case, OptionSet>> {};
+
+TEST_P(SameEpsWithEveryOptionSet, AsTheDefaultOptions) {
+  const auto& [c, set] = GetParam();
+  auto reference = job_for(c);
+  auto job = job_for(c);
+  ASSERT_TRUE(reference && job);
+  MemoryConsole console;
+  GlpkSolver plain, variant(set.options);
+  OUTOPT(reference->S, reference->C, plain, console);
+  OUTOPT(job->S, job->C, variant, console);
+  ASSERT_EQ(job->S.STATUS, 0);
+  EXPECT_EQ(job->S.EPSEND, reference->S.EPSEND);
+  EXPECT_EQ(job->C.RETCODE, reference->C.RETCODE);
+  EXPECT_EQ(variant.stats().failures, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Solver, SameEpsWithEveryOptionSet,
+    ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(option_sets())),
+    [](const ::testing::TestParamInfo<std::tuple<Case, OptionSet>>& i) {
+      return case_name(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name;
+    });
 
 TEST(FitOnGeneratedJobs, InfeasibleStartIsTheLeastInfeasiblePointMarkedForReview) {
   // 12 bodies of at least 11 % of the total mass: 132 % > 100 (1 + 0.25 EPS0).
