@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "driver/kavir.h"
+#include "kavir_version.h"
 #include "optimize/glpk_solver.h"
 #include "run/platform.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv) {
       return 0;
     }
     if (a == "--version") {
-      std::printf("kavir 1.1\n");
+      std::printf("kavir %s\n", KAVIR_VERSION);
       return 0;
     }
   }

@@ -5,6 +5,7 @@
 
 #include "check/svg_views.h"
 #include "check/text_utf8.h"
+#include "run/parameter_labels.h"
 
 namespace kavir {
 
@@ -100,21 +101,12 @@ std::string parameters(const json& p) {
     const char* key;
     const char* text;
   };
-  static const Label kLabels[] = {{"NMASS", "Anzahl Massen"},
-                                  {"NEIG", "Anzahl Eigenvektoren"},
-                                  {"KIND", "Art der Rechnung"},
-                                  {"NVAR", "Variationsdurchlaeufe (NVAR)"},
-                                  {"NSTEP", "Schritte von eps (NSTEP)"},
-                                  {"FECODE", "FEM-Code"},
-                                  {"MBSCODE", "MBS-Code"},
-                                  {"NORM", "Normierung der Modalmatrix"},
-                                  {"OBJFUN", "Zielfunktion"},
-                                  {"MODPAR", "Modifikationsparameter"},
-                                  {"EPS0", "Optimierungsparameter eps (Beginn)"},
-                                  {"MINMASS", "Wert der kleinsten Masse (%)"},
-                                  {"SAMPLE", "Abtastparameter"},
-                                  {"shape", "Formparameter"},
-                                  {"stiffness", "Steifheitsparameter"}};
+  static const Label kLabels[] = {
+      {"NMASS", kLabelNMASS},     {"NEIG", kLabelNEIG},   {"KIND", kLabelKIND},
+      {"NVAR", kLabelNVAR},       {"NSTEP", kLabelNSTEP}, {"FECODE", kLabelFECODE},
+      {"MBSCODE", kLabelMBSCODE}, {"NORM", kLabelNORM},   {"OBJFUN", kLabelOBJFUN},
+      {"MODPAR", kLabelMODPAR},   {"EPS0", kLabelEPS0},   {"MINMASS", kLabelMINMASS},
+      {"SAMPLE", kLabelSAMPLE},   {"shape", kLabelShape}, {"stiffness", kLabelStiffness}};
   std::string s = "<table>";
   for (const Label& l : kLabels) s += number_row(l.text, at(p, l.key));
   return s + "</table>";

@@ -3,23 +3,15 @@
 #include <cmath>
 
 #include "check/text_utf8.h"
+#include "kavir_version.h"
+#include "optimize/koma.h"
+#include "optimize/limits.h"
 #include "optimize/lp_data.h"
-#include "optimize/lp_rows.h"
-
-#ifndef KAVIR_VERSION
-#define KAVIR_VERSION "1.1"
-#endif
+#include "run/quantity_names.h"
 
 namespace kavir {
 
 using nlohmann::json;
-
-std::string quantity_name(int k) {
-  static const char* const kGlobal[10] = {"M",    "S_x",  "S_y",  "S_z",  "J_xx",
-                                          "J_yy", "J_zz", "J_xy", "J_xz", "J_yz"};
-  if (k >= 1 && k <= 10) return kGlobal[k - 1];
-  return "mue(" + std::to_string(k - 10) + ")";
-}
 
 namespace {
 
@@ -43,7 +35,6 @@ json program() {
 }
 
 json parameters(const ModelStore& S, const CommonArea& C, Reals& r) {
-  const auto inverse = [](double v) { return v != 0.0 ? 1.0 / v : 0.0; };
   return {{"NMASS", S.NMASS},
           {"NEIG", S.NEIG},
           {"KIND", S.KIND},
@@ -57,8 +48,8 @@ json parameters(const ModelStore& S, const CommonArea& C, Reals& r) {
           {"EPS0", r(S.EPS0, "/parameters/EPS0")},
           {"MINMASS", r(S.MINMASS, "/parameters/MINMASS")},
           {"SAMPLE", r(C.SAMPLE, "/parameters/SAMPLE")},
-          {"shape", r(inverse(C.FORMINV), "/parameters/shape")},
-          {"stiffness", r(inverse(C.STIFFINV), "/parameters/stiffness")}};
+          {"shape", r(from_stored_inverse(C.FORMINV), "/parameters/shape")},
+          {"stiffness", r(from_stored_inverse(C.STIFFINV), "/parameters/stiffness")}};
 }
 
 // The quantities the listing's mass table shows: the ten global properties,
@@ -92,7 +83,7 @@ json quantities(const ModelStore& S, const CommonArea& C, Reals& r) {
 
 json bodies(const ModelStore& S, Reals& r) {
   json out = json::array();
-  const int n = std::clamp(S.NMASS, 0, kMaxBodies);
+  const int n = bodies_in_store(S.NMASS);
   for (int i = 1; i <= n; ++i) {
     const std::string path = "/bodies/" + std::to_string(i - 1);
     const double px = S.NODEX(i) + S.REFX, py = S.NODEY(i) + S.REFY, pz = S.NODEZ(i) + S.REFZ;
@@ -135,8 +126,11 @@ json dynamic_check(const DynamicCheck& c, Reals& r) {
 // The LP solver's work over the run (all zero when the optimization did not
 // run).
 json solver_counts(const SolverCounts& c) {
-  return {{"solves", c.solves},   {"iterations", c.iterations}, {"rescues", c.rescues},
-          {"exact", c.exact},     {"failures", c.failures}};
+  return {{"solves", c.solves},
+          {"iterations", c.iterations},
+          {"rescues", c.rescues},
+          {"exact", c.exact},
+          {"failures", c.failures}};
 }
 
 json header(const std::string& job, int return_code, bool success) {

@@ -34,8 +34,4 @@ std::string failure_text(const RunFailure& failure);
 // The document as UTF-8 text (two-space indent, final line end). Never throws.
 std::string json_text(const nlohmann::json& result);
 
-// Names of the quantities as the report prints them: 1..10 "M", "S_x", ...,
-// 10+k "mue(k)".
-std::string quantity_name(int k);
-
 }  // namespace kavir

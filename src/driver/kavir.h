@@ -1,3 +1,6 @@
+// Run driver: calls the stages in their fixed order, forms the return code
+// and writes it to the listing and the return-code file, then JOB.json and
+// JOB.html.
 #pragma once
 
 #include "optimize/lp_solver.h"

@@ -1,3 +1,5 @@
+// Reader of the FE result listings: mass summary with stiffness matrix, node
+// coordinates, eigenvalues and eigenvectors; writes the matrix file too.
 #pragma once
 
 #include "records/text_field.h"

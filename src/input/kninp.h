@@ -1,3 +1,6 @@
+// Model input stage: reads the control file and, through ANSINP, the FE
+// result listings into the model store, and creates the generation-3 MBS data
+// file when MBSCODE asks for it.
 #pragma once
 
 #include "run/io.h"

@@ -1,3 +1,5 @@
+// Frequency limits and stiffness diagonal for the mass fit, formed from the
+// eigenvalues and the condensed stiffness matrix after the listings are read.
 #pragma once
 
 #include "run/model_data.h"

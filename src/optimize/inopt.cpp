@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "optimize/lp_rows.h"
+#include "optimize/koma.h"
+#include "optimize/limits.h"
 
 namespace kavir {
 
@@ -117,14 +118,14 @@ void INOPT(LpMatrix& AMAT, const TargetVec& TARGET, const BodyVec& NODEX, const 
     if (outcome == LpOutcome::kOptimal) {
       // 6. Accepted.
       accept();
-      if (C.RETCODE == 5) return;
+      if (C.RETCODE == kRetcodeReview) return;
     } else {
       // 7. Not accepted.
       epsLo = EPS;
       if (k == 0 && outcome == LpOutcome::kInfeasible) {
         // No feasible point at EPS0: the point of least infeasibility is the
         // result, to be reviewed.
-        C.RETCODE = 5;
+        C.RETCODE = kRetcodeReview;
         progress_step(PROGRESS, DSTEP, console);
         if (!solver.least_infeasible(BL, BU, x, act)) {
           STATUS = 10;

@@ -1,6 +1,6 @@
-#include <algorithm>
+#include "optimize/koma.h"
 
-#include "optimize/lp_rows.h"
+#include <algorithm>
 
 namespace kavir {
 

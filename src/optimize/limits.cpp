@@ -1,7 +1,9 @@
+#include "optimize/limits.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "optimize/lp_rows.h"
+#include "optimize/koma.h"
 
 namespace kavir {
 

@@ -1,13 +1,13 @@
 // KOMA and LIMITS against coefficients and bounds worked out by hand, the
 // row numbering of every block, and the cost vector.
-#include "optimize/lp_rows.h"
-
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
 
 #include "optimize/inopt.h"
+#include "optimize/koma.h"
+#include "optimize/limits.h"
 
 namespace kavir {
 namespace {

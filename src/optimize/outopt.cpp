@@ -87,7 +87,7 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
         S.OFFZ(i) = W.PASSOFFZ(i);
       }
       for (int k = 1; k <= nq; ++k) S.ACHIEVED(k) = W.PASSACH(k);
-      if (C.RETCODE == 5) break;
+      if (C.RETCODE == kRetcodeReview) break;
     }
     // 5. Next pass after a variation step on the pass just finished.
     if (W.PASSNO >= S.NVAR) break;

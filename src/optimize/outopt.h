@@ -1,3 +1,5 @@
+// Optimization stage: fits the bodies' masses and own moments by linear
+// programming, pass after pass, and keeps the best pass.
 #pragma once
 
 #include "optimize/lp_solver.h"

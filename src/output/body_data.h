@@ -20,14 +20,6 @@ struct BodyPositions {
   BodyVec CGX, CGY, CGZ;
 };
 
-// The number of bodies the writers loop over: NMASS, but never more than the
-// arrays hold and never negative. The input stage stops a run with more than
-// 50 bodies, and a count below 1 ends the run in the optimization; the clamp
-// only keeps a hand-made store from reading past the arrays.
-inline int bodies_in_store(int NMASS) {
-  return NMASS < 0 ? 0 : (NMASS > kMaxBodies ? kMaxBodies : NMASS);
-}
-
 // "DD.MM.YYYY" and "hh:mm:ss", every field with leading zeros.
 std::string date_text(const DateTime& t);
 std::string time_text(const DateTime& t);

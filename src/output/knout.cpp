@@ -28,7 +28,7 @@ void KNOUT(ModelStore& S, CommonArea& C, Io& io) {
   write_report(S, C, P, io.platform.clock.now(), io.listing(C));
   // A fit to be checked has been reported by the warning heading; the run
   // itself ends with success.
-  if (C.RETCODE == 5) C.RETCODE = 0;
+  if (C.RETCODE == kRetcodeReview) C.RETCODE = 0;
 
   // 6. The MBS input. A file of unit 9 that cannot be created or written
   // leaves STATUS -9 and IOUNIT 9, which the run driver turns into return

@@ -1,3 +1,5 @@
+// Output stage: the result report on the listing, then the generation-3 and
+// generation-4 MBS input files.
 #pragma once
 
 #include "run/io.h"

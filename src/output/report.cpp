@@ -3,17 +3,17 @@
 #include <algorithm>
 #include <vector>
 
+#include "kavir_version.h"
 #include "records/free_format.h"
 #include "records/layout.h"
+#include "run/parameter_labels.h"
+#include "run/quantity_names.h"
 
 namespace kavir {
 namespace {
 
-// Names of the global mass properties 1..10.
-const char* const kGlobalLabel[10] = {" M  ", "S_x ", "S_y ", "S_z ", "J_xx",
-                                      "J_yy", "J_zz", "J_xy", "J_xz", "J_yz"};
-
-const char* const kProgramVersion = "1.1 ";
+// The version cell of the header: the version and one blank.
+const char* const kProgramVersion = KAVIR_VERSION " ";
 
 // A text cut to 22 characters or blank-padded to them.
 std::string code_field(std::string_view s) {
@@ -22,11 +22,11 @@ std::string code_field(std::string_view s) {
   return t;
 }
 
-// The value v of a control-record parameter that is stored as 1/v. The
-// input stage stores at least 1.0; a store that never saw a control record
-// holds 0, which is echoed as 0.0 rather than as an infinite value.
-double stored_inverse(double x) {
-  return x != 0.0 ? 1.0 / x : 0.0;
+// A header label: the text blank-padded to 35 characters, then ": ".
+std::string label(std::string_view text) {
+  std::string t(text);
+  if (t.size() < 35) t.resize(35, ' ');
+  return t + ": ";
 }
 
 void put(LineWriter& out, const FreeLine& line) {
@@ -42,25 +42,25 @@ void header_block(const ModelStore& S, const CommonArea& C, const DateTime& now,
   put(out, FreeLine());
   put(out, FreeLine().text("Programmversion                    : ").text(kProgramVersion));
   put(out, FreeLine().text("Inputfilename                      : ").text(S.FILENAME.all()));
-  put(out, FreeLine().text("Anzahl Massen                      : ").num(S.NMASS));
-  put(out, FreeLine().text("Anzahl Eigenvektoren               : ").num(S.NEIG));
-  put(out, FreeLine().text("Art der Rechnung                   : ").num(S.KIND));
-  put(out, FreeLine().text("FEM-Code                           : ").text(fe_code_text(C.FECODE)));
-  put(out, FreeLine().text("MBS-Code                           : ").text(mbs_code_text(C.MBSCODE)));
-  put(out, FreeLine().text("Normierung der Modalmatrix         : ").num(C.NORM));
-  put(out, FreeLine().text("Zielfunktion                       : ").num(C.OBJFUN));
-  put(out, FreeLine().text("Modifikationsparameter             : ").num(C.MODPAR));
-  put(out, FreeLine().text("Optimierungsparameter eps (Beginn) : ").num(S.EPS0));
-  put(out, FreeLine().text("Wert der kleinsten Masse (%)       : ").num(S.MINMASS));
-  put(out, FreeLine().text("Abtastparameter                    : ").num(C.SAMPLE));
-  put(out, FreeLine().text("Formparameter                      : ").num(stored_inverse(C.FORMINV)));
-  put(out,
-      FreeLine().text("Steifheitsparameter                : ").num(stored_inverse(C.STIFFINV)));
+  put(out, FreeLine().text(label(kLabelNMASS)).num(S.NMASS));
+  put(out, FreeLine().text(label(kLabelNEIG)).num(S.NEIG));
+  put(out, FreeLine().text(label(kLabelKIND)).num(S.KIND));
+  put(out, FreeLine().text(label(kLabelFECODE)).text(fe_code_text(C.FECODE)));
+  put(out, FreeLine().text(label(kLabelMBSCODE)).text(mbs_code_text(C.MBSCODE)));
+  put(out, FreeLine().text(label(kLabelNORM)).num(C.NORM));
+  put(out, FreeLine().text(label(kLabelOBJFUN)).num(C.OBJFUN));
+  put(out, FreeLine().text(label(kLabelMODPAR)).num(C.MODPAR));
+  put(out, FreeLine().text(label(kLabelEPS0)).num(S.EPS0));
+  put(out, FreeLine().text(label(kLabelMINMASS)).num(S.MINMASS));
+  put(out, FreeLine().text(label(kLabelSAMPLE)).num(C.SAMPLE));
+  put(out, FreeLine().text(label(kLabelShape)).num(from_stored_inverse(C.FORMINV)));
+  put(out, FreeLine().text(label(kLabelStiffness)).num(from_stored_inverse(C.STIFFINV)));
   put(out, FreeLine());
   put(out, FreeLine().text("Optimierungsparameter eps (Ende  ) : ").num(S.EPSEND));
   if (S.CAUSE >= 1 && S.CAUSE <= 10) {
-    put(out,
-        FreeLine().text("Abbruchursache                     : ").text(kGlobalLabel[S.CAUSE - 1]));
+    put(out, FreeLine()
+                 .text("Abbruchursache                     : ")
+                 .text(kGlobalQuantityCell[S.CAUSE - 1]));
   } else if (S.CAUSE >= 11 && S.CAUSE <= S.NEIG + 10) {
     put(out,
         FreeLine().text("Abbruchursache                     : ").num(S.CAUSE - 10).text(". EF"));
@@ -76,17 +76,19 @@ void mass_table(const ModelStore& S, LineWriter& out) {
   put(out, FreeLine().text("________________|___________|___________________|__________"));
   for (int j = 1; j <= 10; ++j) {
     if (j > S.NEIG || S.KIND == 0) {
-      put(out, write_layout(kGlobalRow, {kGlobalLabel[j - 1], "|", S.TARGET(j), S.ACHIEVED(j)}));
+      put(out,
+          write_layout(kGlobalRow, {kGlobalQuantityCell[j - 1], "|", S.TARGET(j), S.ACHIEVED(j)}));
     } else {
-      put(out, write_layout(kBothRow, {kGlobalLabel[j - 1], "|", S.TARGET(j), S.ACHIEVED(j), "| ",
-                                       "mue(", j, ")|", S.TARGET(10 + j), S.ACHIEVED(10 + j)}));
+      put(out, write_layout(kBothRow,
+                            {kGlobalQuantityCell[j - 1], "|", S.TARGET(j), S.ACHIEVED(j), "| ",
+                             kModalQuantityOpen, j, ")|", S.TARGET(10 + j), S.ACHIEVED(10 + j)}));
     }
   }
   put(out, FreeLine());
 }
 
 void result_heading(const CommonArea& C, LineWriter& out) {
-  if (C.RETCODE == 5)
+  if (C.RETCODE == kRetcodeReview)
     put(out, FreeLine().text(" E r g e b n i s s e : WARNUNG:  Pr\xFC"
                              "fe Resultate !"));
   else

@@ -1,3 +1,5 @@
+// Job-name stage: takes the job name from the command line or the prompt,
+// splits it into directory and file name and opens the listing.
 #pragma once
 
 #include "records/text_field.h"

@@ -64,8 +64,8 @@ struct CommonArea {
   int RETCODE = 0;
   int LISTUNIT = 0;
   int NORM = 0, FECODE = 0, MBSCODE = 0, OBJFUN = 0, MODPAR = 0;
-  double SAMPLE = 0, FORMINV = 0, STIFFINV = 0;
-  Vec<double, kMaxKmat> KMAT;  // upper triangle packed by rows
+  double SAMPLE = 0, FORMINV = 0, STIFFINV = 0;  // shape and stiffness stored as 1/v
+  Vec<double, kMaxKmat> KMAT;                    // upper triangle packed by rows
   Vec<double, kMaxDof> KDIAG;
   Vec<double, kMaxEig> OMEGA2;
   double FREQLO = 0, FREQHI = 0;
@@ -76,6 +76,28 @@ struct CommonArea {
   Vec<double, 1001> PASSEPS;
   SolverCounts SOLVER;  // set by the optimization stage
 };
+
+// RETCODE 5 during a run: the results are to be checked. The LP pass sets it
+// when the first solve of a pass has no feasible point; the optimization
+// stage, the report and the run driver (for JOB.json) read it; the report
+// clears it after its warning line.
+constexpr int kRetcodeReview = 5;
+
+// The shape or stiffness parameter as the control record gave it, from the
+// stored inverse (FORMINV, STIFFINV). The input stage stores at least 1.0; a
+// store that never saw a control record holds 0, which gives 0.0 rather than
+// an infinite value.
+inline double from_stored_inverse(double stored) {
+  return stored != 0.0 ? 1.0 / stored : 0.0;
+}
+
+// The number of bodies a loop over the body arrays may visit: NMASS, but
+// never more than the arrays hold and never negative. The input stage stops a
+// run with more than 50 bodies, and a count below 1 ends the run in the
+// optimization; the clamp keeps a hand-made store from reading past the arrays.
+inline int bodies_in_store(int NMASS) {
+  return NMASS < 0 ? 0 : (NMASS > kMaxBodies ? kMaxBodies : NMASS);
+}
 
 // Index of K(r, c), c >= r, in the packed upper triangle of order n.
 inline int packed_index(int n, int r, int c) {

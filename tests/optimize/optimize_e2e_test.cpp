@@ -11,8 +11,9 @@
 
 #include "job_store.h"
 #include "optimize/glpk_solver.h"
+#include "optimize/koma.h"
+#include "optimize/limits.h"
 #include "optimize/lp_check.h"
-#include "optimize/lp_rows.h"
 #include "optimize/outopt.h"
 #include "run/platform_memory.h"
 
