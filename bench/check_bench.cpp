@@ -20,7 +20,7 @@ namespace {
 // slightly off the nodes so that the blocks are full.
 const StoredJob& largest_job() {
   static const std::unique_ptr<StoredJob> job = [] {
-    jobgen::JobPlan plan;
+    genjob::JobPlan plan;
     plan.name = "chk50";
     plan.nmass = 50;
     plan.neig = 10;

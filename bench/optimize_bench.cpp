@@ -46,7 +46,7 @@ struct TimedSolver : LpSolver {
 
 // The 50-body job in SI (units 0) and in millimetre-tonne-second (units 1).
 std::unique_ptr<StoredJob> make_job50(bool mm) {
-  jobgen::JobPlan plan;
+  genjob::JobPlan plan;
   plan.name = "bench";
   plan.nmass = 50;
   plan.neig = 10;

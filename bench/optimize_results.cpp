@@ -37,7 +37,7 @@ int run() {
       // value (first-pass weights) must not change even where the optimum
       // is not unique.
       if (one_pass) c.nvar = 0;
-      jobgen::JobPlan plan;
+      genjob::JobPlan plan;
       plan.name = "cmp";
       plan.nmass = c.n;
       plan.neig = c.neig;
@@ -89,11 +89,11 @@ int run_units(int only_scheme) {
     int n, neig, kind, norm, objfun;
     double moment;
   };
-  const Job jobs[] = {{1, 1, 2, 0, 0, 1},      {3, 2, 1, 1, 1, 1},    {5, 3, -1, 0, 2, 1},
-                      {8, 4, -2, 1, 3, 1},     {12, 4, 0, 0, 4, 1},   {12, 6, 1, 0, 5, 1},
-                      {20, 6, 2, 1, 6, 1},     {30, 10, 1, 0, 0, 1},  {40, 8, -2, 0, 1, 1},
-                      {50, 10, 2, 0, 0, 1},    {50, 10, 1, 1, 7, 1},  {25, 5, -1, 1, 2, 1},
-                      {20, 6, 2, 0, 0, 1e-2},  {20, 6, 2, 0, 0, 1e2}, {30, 8, 1, 0, 3, 1e-3},
+  const Job jobs[] = {{1, 1, 2, 0, 0, 1},     {3, 2, 1, 1, 1, 1},    {5, 3, -1, 0, 2, 1},
+                      {8, 4, -2, 1, 3, 1},    {12, 4, 0, 0, 4, 1},   {12, 6, 1, 0, 5, 1},
+                      {20, 6, 2, 1, 6, 1},    {30, 10, 1, 0, 0, 1},  {40, 8, -2, 0, 1, 1},
+                      {50, 10, 2, 0, 0, 1},   {50, 10, 1, 1, 7, 1},  {25, 5, -1, 1, 2, 1},
+                      {20, 6, 2, 0, 0, 1e-2}, {20, 6, 2, 0, 0, 1e2}, {30, 8, 1, 0, 3, 1e-3},
                       {30, 8, -2, 1, 0, 30.0}};
   const char* scheme_name[] = {"unit", "glpk", "none"};
   for (int scheme = 0; scheme < 3; ++scheme) {
@@ -102,7 +102,7 @@ int run_units(int only_scheme) {
     long rescues = 0, exact = 0;
     for (const Units& u : units)
       for (const Job& c : jobs) {
-        jobgen::JobPlan plan;
+        genjob::JobPlan plan;
         plan.name = "units";
         plan.nmass = c.n;
         plan.neig = c.neig;
@@ -132,21 +132,24 @@ int run_units(int only_scheme) {
         failed += job->S.STATUS != 0;
         rescues += solver.stats().rescues;
         exact += solver.stats().exact;
-        std::printf("%s %-5s n=%2d neig=%2d kind=%2d norm=%d obj=%d c=%-6g fits=%d EPSEND %-12.6g "
-                    "STATUS %3d rescues %ld exact %ld failures %ld%s\n",
-                    scheme_name[scheme], u.name, c.n, c.neig, c.kind, c.norm, c.objfun, c.moment,
-                    fits, job->S.EPSEND, job->S.STATUS, solver.stats().rescues,
-                    solver.stats().exact, solver.stats().failures, bad ? "  WRONG" : "");
+        std::printf(
+            "%s %-5s n=%2d neig=%2d kind=%2d norm=%d obj=%d c=%-6g fits=%d EPSEND %-12.6g "
+            "STATUS %3d rescues %ld exact %ld failures %ld%s\n",
+            scheme_name[scheme], u.name, c.n, c.neig, c.kind, c.norm, c.objfun, c.moment, fits,
+            job->S.EPSEND, job->S.STATUS, solver.stats().rescues, solver.stats().exact,
+            solver.stats().failures, bad ? "  WRONG" : "");
         if (solver.stats().exact > 0)
           std::printf("  exact solves took %.0f ms, the longest %.0f ms, %ld iterations\n",
                       solver.stats().exact_ms, solver.stats().exact_max_ms,
                       solver.stats().exact_iterations);
-        if (solver.stats().failures > 0) std::printf("  last failure: %s\n", solver.failure().c_str());
+        if (solver.stats().failures > 0)
+          std::printf("  last failure: %s\n", solver.failure().c_str());
       }
-    std::printf("scheme %s: %d of %zu jobs wrong (%d failed runs; %d true models fit), %ld "
-                "rescues, %ld exact solves\n",
-                scheme_name[scheme], wrong, std::size(units) * std::size(jobs), failed, fitting,
-                rescues, exact);
+    std::printf(
+        "scheme %s: %d of %zu jobs wrong (%d failed runs; %d true models fit), %ld "
+        "rescues, %ld exact solves\n",
+        scheme_name[scheme], wrong, std::size(units) * std::size(jobs), failed, fitting, rescues,
+        exact);
   }
   return 0;
 }

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace jobgen {
+namespace genjob {
 
 BeamSection tube_section(double d, double t) {
   const double pi = 3.14159265358979323846;
@@ -67,4 +67,4 @@ Matrix12 beam_stiffness(const BeamSection& s, const Eigen::Vector3d& a, const Ei
   return t.transpose() * local_stiffness(s, l) * t;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -4,7 +4,7 @@
 
 #include <Eigen/Dense>
 
-namespace jobgen {
+namespace genjob {
 
 struct BeamSection {
   double e = 2.1e11;  // Young's modulus, N/m^2 (steel)
@@ -26,4 +26,4 @@ using Matrix12 = Eigen::Matrix<double, 12, 12>;
 // global y axis for a vertical element).
 Matrix12 beam_stiffness(const BeamSection& s, const Eigen::Vector3d& a, const Eigen::Vector3d& b);
 
-}  // namespace jobgen
+}  // namespace genjob

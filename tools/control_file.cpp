@@ -1,7 +1,7 @@
 #include "fields.h"
 #include "listings.h"
 
-namespace jobgen {
+namespace genjob {
 
 std::vector<std::string> control_file(const std::string& job, const ControlRecord& rec,
                                       const std::vector<std::string>& name_lines, bool noise,
@@ -54,4 +54,4 @@ std::vector<std::string> control_file(const std::string& job, const ControlRecor
   return lines;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -105,4 +105,4 @@ FieldRead read_field(std::string_view line, int col, int width, bool integer, do
   return FieldRead::Bad;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

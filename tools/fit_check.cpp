@@ -6,7 +6,7 @@
 #include <functional>
 #include <limits>
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -182,4 +182,4 @@ FitCheck check_fit(const FitInput& in, const std::vector<Body>& b) {
   return out;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

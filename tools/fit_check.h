@@ -8,7 +8,7 @@
 
 #include "run_params.h"
 
-namespace jobgen {
+namespace genjob {
 
 // The model input as the fit sees it (after the listings are read).
 struct FitInput {
@@ -39,4 +39,4 @@ constexpr double kEqualityEps = 1e-4;
 
 FitCheck check_fit(const FitInput& in, const std::vector<Body>& bodies);
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -131,4 +131,4 @@ Eigen::MatrixXd assemble_stiffness(const Frame& f, double mount) {
   return k;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -9,7 +9,7 @@
 #include "beam_element.h"
 #include "rng.h"
 
-namespace jobgen {
+namespace genjob {
 
 struct Member {
   int a = 0, b = 0;  // 0-based node indices
@@ -40,4 +40,4 @@ Frame build_frame(int n, Rng& rng);
 // members give the node.
 Eigen::MatrixXd assemble_stiffness(const Frame& frame, double mount);
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "jobgen.h"
+#include "genjob.h"
 
 namespace {
 
@@ -64,7 +64,7 @@ bool to_real(const char* s, double& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  jobgen::JobPlan plan;
+  genjob::JobPlan plan;
   std::string out;
   std::map<std::string, std::function<bool(const char*)>> with_value = {
       {"--out",
@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  if (!jobgen::generate_job(plan, out, &error)) {
+  if (!genjob::generate_job(plan, out, &error)) {
     std::fprintf(stderr, "kavir-genjob: %s\n", error.c_str());
     return 1;
   }

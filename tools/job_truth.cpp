@@ -6,7 +6,7 @@
 #include <map>
 #include <sstream>
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -235,4 +235,4 @@ FitInput fit_input(const JobTruth& t) {
   return in;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -27,7 +27,7 @@
 #include "fit_check.h"
 #include "run_params.h"
 
-namespace jobgen {
+namespace genjob {
 
 struct JobTruth {
   std::string job;
@@ -63,4 +63,4 @@ bool read_truth(const std::string& path, JobTruth& t, std::string* error);
 // reference point).
 FitInput fit_input(const JobTruth& t);
 
-}  // namespace jobgen
+}  // namespace genjob

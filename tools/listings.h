@@ -13,7 +13,7 @@
 #include "run_params.h"
 #include "true_model.h"
 
-namespace jobgen {
+namespace genjob {
 
 struct Printed {
   ControlRecord record;
@@ -37,16 +37,17 @@ std::vector<std::string> control_file(const std::string& job, const ControlRecor
 // Mass summary about the centre of mass (with the moments about the origin
 // in the columns that the reader passes over), then the stiffness matrix
 // row by row, four (column, value) pairs to a line.
-void mass_listing(const MassProps& about_com, const MassProps& about_origin,
-                  const Eigen::MatrixXd& k, const std::vector<int>& nodeno, Printout& p, Rng& rng,
-                  Printed& out);
+void write_mass_listing(const MassProps& about_com, const MassProps& about_origin,
+                        const Eigen::MatrixXd& k, const std::vector<int>& nodeno, Printout& p,
+                        Rng& rng, Printed& out);
 
 // One line per node: number, x, y, z; with noise, an unused node at the end.
-void node_listing(const Frame& f, Printout& p, Printed& out);
+void write_node_listing(const Frame& f, Printout& p, Printed& out);
 
 // Frequency marker, eigenvalues, vector marker, eigenvectors (each followed
 // by one separator line).
-void mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& vec, bool unit_modal_mass,
-                  const Eigen::VectorXd& mass_diag, Printout& p, Rng& rng, Printed& out);
+void write_mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& vec,
+                        bool unit_modal_mass, const Eigen::VectorXd& mass_diag, Printout& p,
+                        Rng& rng, Printed& out);
 
-}  // namespace jobgen
+}  // namespace genjob

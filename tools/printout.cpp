@@ -4,7 +4,7 @@
 
 #include "fields.h"
 
-namespace jobgen {
+namespace genjob {
 
 Printout::Printout(std::string job, bool noise, Rng& rng) : job_(std::move(job)), noise_(noise) {
   static const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -41,4 +41,4 @@ void Printout::page_break(bool blank_lines) {
   if (blank_lines) lines_.push_back("");
 }
 
-}  // namespace jobgen
+}  // namespace genjob

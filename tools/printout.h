@@ -7,7 +7,7 @@
 
 #include "rng.h"
 
-namespace jobgen {
+namespace genjob {
 
 class Printout {
  public:
@@ -35,4 +35,4 @@ class Printout {
   std::vector<std::string> lines_;
 };
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -5,7 +5,7 @@
 
 #include "fields.h"
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -229,4 +229,4 @@ bool replay_job(const std::string& dir, const std::string& job, Replay& out, std
   return true;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

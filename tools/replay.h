@@ -9,7 +9,7 @@
 #include "listings.h"
 #include "run_params.h"
 
-namespace jobgen {
+namespace genjob {
 
 struct Replay {
   int retcode = 0;  // 0 when the input is complete; else the reader's return code
@@ -28,4 +28,4 @@ bool replay_job(const std::string& dir, const std::string& job, Replay& out, std
 // appended.
 std::string listing_file_name(const std::string& name_line);
 
-}  // namespace jobgen
+}  // namespace genjob

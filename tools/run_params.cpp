@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace jobgen {
+namespace genjob {
 
 RunParams reader_params(const ControlRecord& r) {
   RunParams p;
@@ -30,4 +30,4 @@ RunParams reader_params(const ControlRecord& r) {
   return p;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

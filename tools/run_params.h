@@ -2,7 +2,7 @@
 // them after replacing out-of-range values by their defaults.
 #pragma once
 
-namespace jobgen {
+namespace genjob {
 
 struct ControlRecord {
   int nmass = 0, neig = 0, kind = 0, nvar = 0, nstep = 0;
@@ -24,4 +24,4 @@ inline bool reads_modes(const RunParams& p) {
   return p.neig * p.kind != 0;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

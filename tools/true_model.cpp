@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -178,4 +178,4 @@ TrueModel design_true_model(const Frame& f, const RunParams& p, int neig, Rng& r
   return best;
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -11,7 +11,7 @@
 #include "rng.h"
 #include "run_params.h"
 
-namespace jobgen {
+namespace genjob {
 
 // Mass properties about a point: M, then Jxx, Jyy, Jzz (own moments added),
 // Jxy = -sum m x y, Jxz, Jyz, with coordinates relative to the point.
@@ -49,4 +49,4 @@ FitInput exact_fit_input(const RunParams& p, const Frame& f, const TrueModel& t)
 // puts the frame on soft mounts only as far as the mass rows need it.
 TrueModel design_true_model(const Frame& f, const RunParams& p, int neig, Rng& rng);
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace jobgen {
+namespace genjob {
 
 bool valid_factors(const UnitFactors& u) {
   for (double v : {u.mass, u.length, u.moment})
@@ -36,4 +36,4 @@ void change_units(const UnitFactors& u, const RunParams& p, Frame& f, TrueModel&
   t.check = check_fit(exact_fit_input(p, f, t), t.bodies);
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -19,7 +19,7 @@
 #include "frame_model.h"
 #include "true_model.h"
 
-namespace jobgen {
+namespace genjob {
 
 struct UnitFactors {
   double mass = 1.0;    // a
@@ -35,4 +35,4 @@ bool valid_factors(const UnitFactors& u);
 // properties and its check against the fit's rows are made anew.
 void change_units(const UnitFactors& u, const RunParams& p, Frame& f, TrueModel& t);
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -20,7 +20,7 @@ struct Case {
 // The store of a generated job with the true bodies as the fit result (each
 // centre of mass at its node) and the stiffness matrix as printed.
 std::unique_ptr<StoredJob> true_model(const Case& c) {
-  jobgen::JobPlan plan;
+  genjob::JobPlan plan;
   plan.name = "dyn";
   plan.nmass = c.n;
   plan.neig = c.neig;

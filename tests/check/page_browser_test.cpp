@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "genjob.h"
 #include "job_run.h"
-#include "jobgen.h"
 #include "png_image.h"
 
 namespace kavir::testing {
@@ -169,7 +169,7 @@ TEST(ResultPage, LargeJobFitsTheWidth) {
   // The largest job the program takes: 50 bodies, 10 eigenvectors, so the
   // widest and longest tables and the largest MAC matrix.
   if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
-  jobgen::JobPlan plan;
+  genjob::JobPlan plan;
   plan.name = "large";
   plan.nmass = 50;
   plan.neig = 10;
@@ -177,7 +177,7 @@ TEST(ResultPage, LargeJobFitsTheWidth) {
   plan.seed = 7;
   const fs::path dir = temp_dir("large");
   std::string error;
-  ASSERT_TRUE(jobgen::generate_job(plan, dir.string(), &error)) << error;
+  ASSERT_TRUE(genjob::generate_job(plan, dir.string(), &error)) << error;
   JobRun r;
   ASSERT_EQ(r.go(dir, plan.name), 0);
   const fs::path page = dir / "large.html";

@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "genjob.h"
 #include "job_run.h"
-#include "jobgen.h"
 #include "scripted_solver.h"
 
 namespace kavir::testing {
@@ -33,7 +33,7 @@ class GeneratedResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GeneratedResult, JsonHoldsWhatTheListingHolds) {
   const Case& c = GetParam();
-  jobgen::JobPlan s;
+  genjob::JobPlan s;
   s.name = "res" + std::to_string(c.n) + "k" + std::to_string(c.kind + 2);
   s.nmass = c.n;
   s.neig = c.neig;
@@ -43,7 +43,7 @@ TEST_P(GeneratedResult, JsonHoldsWhatTheListingHolds) {
   s.seed = 3 * c.n + c.neig;
   const fs::path dir = temp_dir(s.name);
   std::string error;
-  ASSERT_TRUE(jobgen::generate_job(s, dir.string(), &error)) << error;
+  ASSERT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;
   JobRun r;
   ASSERT_EQ(r.go(dir, s.name), 0);
   EXPECT_TRUE(r.console.messages.empty());
@@ -146,14 +146,14 @@ TEST(FailedRunResult, HoldsTheReturnCodeAndTheFailureOnly) {
       {"nocontrol", std::nullopt, true, -1, "input"},
   };
   for (const Failing& f : cases) {
-    jobgen::JobPlan s;
+    genjob::JobPlan s;
     s.name = f.name;
     s.nmass = 3;
     s.neig = 2;
     s.record_nmass = f.record_nmass;
     const fs::path dir = temp_dir(s.name);
     std::string error;
-    ASSERT_TRUE(jobgen::generate_job(s, dir.string(), &error)) << error;
+    ASSERT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;
     if (f.remove_control) fs::remove(dir / (s.name + ".fms"));
     JobRun r;
     EXPECT_EQ(r.go(dir, s.name), f.rc);
@@ -173,13 +173,13 @@ TEST(FailedRunResult, AFitWithoutAUsableSolutionEndsWith100AndSaysWhy) {
   // The first linear program of the run gets no usable answer from the
   // solver: return code 100, the failure and the solver's counts in the
   // JSON, and a message on stderr naming the pass, the eps and the bound.
-  jobgen::JobPlan s;
+  genjob::JobPlan s;
   s.name = "nofit";
   s.nmass = 4;
   s.neig = 2;
   const fs::path dir = temp_dir(s.name);
   std::string error;
-  ASSERT_TRUE(jobgen::generate_job(s, dir.string(), &error)) << error;
+  ASSERT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;
   JobRun r;
   ScriptedSolver scripted;
   scripted.script = {LpOutcome::kFailure};

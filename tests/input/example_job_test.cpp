@@ -12,9 +12,9 @@ TEST(ExampleJob, BeamIsReadCompletely) {
   const fs::path src = fs::path(KAVIR_SOURCE_DIR) / "examples";
   for (const char* f : {"beam.fms", "beam_m.lis", "beam_n.lis", "beam_e.lis", "beam.truth"})
     fs::copy_file(src / f, dir / f);
-  jobgen::JobTruth t;
+  genjob::JobTruth t;
   std::string error;
-  ASSERT_TRUE(jobgen::read_truth((dir / "beam.truth").string(), t, &error)) << error;
+  ASSERT_TRUE(genjob::read_truth((dir / "beam.truth").string(), t, &error)) << error;
 
   JobRun r;
   EXPECT_EQ(r.go(dir, "beam"), 0);

@@ -2,8 +2,8 @@
 // files: every item the truth file holds must come out of the input stage.
 #include <gtest/gtest.h>
 
+#include "genjob.h"
 #include "job_run.h"
-#include "jobgen.h"
 
 namespace kavir::testing {
 namespace {
@@ -18,7 +18,7 @@ class GeneratedJob : public ::testing::TestWithParam<JobCase> {};
 
 TEST_P(GeneratedJob, ReadsEveryItemOfTheTruth) {
   const JobCase& c = GetParam();
-  jobgen::JobPlan s;
+  genjob::JobPlan s;
   s.name =
       "g" + std::to_string(c.n) + "_" + std::to_string(c.neig) + "_k" + std::to_string(c.kind + 2);
   s.nmass = c.n;
@@ -33,9 +33,9 @@ TEST_P(GeneratedJob, ReadsEveryItemOfTheTruth) {
   s.seed = 17 * c.n + c.neig;
   const fs::path dir = temp_dir(s.name);
   std::string error;
-  ASSERT_TRUE(jobgen::generate_job(s, dir.string(), &error)) << error;
-  jobgen::JobTruth t;
-  ASSERT_TRUE(jobgen::read_truth((dir / (s.name + ".truth")).string(), t, &error)) << error;
+  ASSERT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;
+  genjob::JobTruth t;
+  ASSERT_TRUE(genjob::read_truth((dir / (s.name + ".truth")).string(), t, &error)) << error;
   ASSERT_EQ(t.retcode, 0);
 
   JobRun r;

@@ -72,10 +72,10 @@ int JobRun::go(const fs::path& dir, const std::string& name) {
   return rc;
 }
 
-void expect_matches_truth(const RunData& run, const jobgen::JobTruth& t, const fs::path& dir) {
+void expect_matches_truth(const RunData& run, const genjob::JobTruth& t, const fs::path& dir) {
   const ModelStore& S = run.S;
   const CommonArea& C = run.C;
-  const jobgen::RunParams& p = t.params;
+  const genjob::RunParams& p = t.params;
   EXPECT_EQ(S.NMASS, p.nmass);
   EXPECT_EQ(S.NEIG, p.neig);
   EXPECT_EQ(S.KIND, p.kind);

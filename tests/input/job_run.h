@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "driver/kavir.h"
-#include "optimize/glpk_solver.h"
 #include "job_truth.h"
+#include "optimize/glpk_solver.h"
 #include "run/platform_memory.h"
 
 namespace kavir::testing {
@@ -43,6 +43,6 @@ struct JobRun {
 // Compares every item of the truth with the run data (ADD_FAILURE for each
 // difference) and the matrix file, when one was written, with the printed
 // rows.
-void expect_matches_truth(const RunData& run, const jobgen::JobTruth& t, const fs::path& dir);
+void expect_matches_truth(const RunData& run, const genjob::JobTruth& t, const fs::path& dir);
 
 }  // namespace kavir::testing

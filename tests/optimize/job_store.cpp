@@ -7,8 +7,8 @@
 
 namespace kavir {
 
-void fill_store(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
-  const jobgen::RunParams& p = t.params;
+void fill_store(const genjob::JobTruth& t, ModelStore& S, CommonArea& C) {
+  const genjob::RunParams& p = t.params;
   S.NMASS = p.nmass;
   S.NEIG = p.neig;
   S.KIND = p.kind;
@@ -25,7 +25,7 @@ void fill_store(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
   C.FORMINV = p.forminv;
   C.STIFFINV = p.stiffinv;
   for (int k = 1; k <= kMaxTargets; ++k) S.TARGET(k) = t.target[static_cast<size_t>(k - 1)];
-  const jobgen::FitInput in = jobgen::fit_input(t);
+  const genjob::FitInput in = genjob::fit_input(t);
   for (int i = 1; i <= static_cast<int>(in.nodex.size()) && i <= kMaxBodies; ++i) {
     S.NODEX(i) = in.nodex[static_cast<size_t>(i - 1)];
     S.NODEY(i) = in.nodey[static_cast<size_t>(i - 1)];
@@ -49,7 +49,7 @@ void fill_store(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
   if (S.NVAR >= 1 && std::abs(S.KIND) != 1) S.DSTEP /= (S.NVAR + 1);
 }
 
-void fill_true_model(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
+void fill_true_model(const genjob::JobTruth& t, ModelStore& S, CommonArea& C) {
   for (size_t v = 0; v < t.kmat.size() && v < kMaxKmat; ++v)
     C.KMAT(static_cast<int>(v) + 1) = t.kmat[v];
   for (size_t i = 0; i < t.true_bodies.size() && i < kMaxBodies; ++i) {
@@ -61,15 +61,15 @@ void fill_true_model(const jobgen::JobTruth& t, ModelStore& S, CommonArea& C) {
   }
 }
 
-std::unique_ptr<StoredJob> make_job(const jobgen::JobPlan& plan, std::string* error) {
+std::unique_ptr<StoredJob> make_job(const genjob::JobPlan& plan, std::string* error) {
   namespace fs = std::filesystem;
   static int serial = 0;
   const fs::path dir = fs::temp_directory_path() /
                        ("kavir_opt_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
   fs::remove_all(dir);
-  if (!jobgen::generate_job(plan, dir.string(), error)) return nullptr;
+  if (!genjob::generate_job(plan, dir.string(), error)) return nullptr;
   auto job = std::make_unique<StoredJob>();
-  const bool ok = jobgen::read_truth((dir / (plan.name + ".truth")).string(), job->truth, error);
+  const bool ok = genjob::read_truth((dir / (plan.name + ".truth")).string(), job->truth, error);
   fs::remove_all(dir);
   if (!ok) return nullptr;
   fill_store(job->truth, job->S, job->C);

@@ -27,7 +27,7 @@ struct Case {
 };
 
 std::unique_ptr<StoredJob> job_for(const Case& c, double minmass = 1.0) {
-  jobgen::JobPlan plan;
+  genjob::JobPlan plan;
   plan.name = "opt";
   plan.nmass = c.n;
   plan.neig = c.neig;
@@ -109,12 +109,11 @@ TEST_P(FitOnGeneratedJobs, LiesInItsBandsAndReachesTheBisectionResolution) {
   }
 }
 
-const Case kCases[] = {Case{1, 1, 2, 0, 10, 3},        Case{4, 0, 0, 0, 10, 5},
-                       Case{12, 4, 1, 0, 10, 7},       Case{12, 4, -1, 2, 10, 8},
-                       Case{12, 4, 2, 3, 10, 9},       Case{20, 6, -2, 0, 12, 10},
-                       Case{30, 8, 2, 0, 10, 11, 0.3}, Case{50, 10, 2, 0, 10, 12},
-                       Case{50, 10, 0, 4, 10, 13},     Case{50, 10, -2, 2, 16, 14},
-                       Case{8, 0, 1, 2, 10, 15}};
+const Case kCases[] = {
+    Case{1, 1, 2, 0, 10, 3},        Case{4, 0, 0, 0, 10, 5},    Case{12, 4, 1, 0, 10, 7},
+    Case{12, 4, -1, 2, 10, 8},      Case{12, 4, 2, 3, 10, 9},   Case{20, 6, -2, 0, 12, 10},
+    Case{30, 8, 2, 0, 10, 11, 0.3}, Case{50, 10, 2, 0, 10, 12}, Case{50, 10, 0, 4, 10, 13},
+    Case{50, 10, -2, 2, 16, 14},    Case{8, 0, 1, 2, 10, 15}};
 
 std::string case_name(const Case& c) {
   auto num = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
@@ -169,12 +168,12 @@ TEST_P(SameEpsWithEveryOptionSet, AsTheDefaultOptions) {
   EXPECT_EQ(variant.stats().failures, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Solver, SameEpsWithEveryOptionSet,
-    ::testing::Combine(::testing::ValuesIn(kCases), ::testing::ValuesIn(option_sets())),
-    [](const ::testing::TestParamInfo<std::tuple<Case, OptionSet>>& i) {
-      return case_name(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name;
-    });
+INSTANTIATE_TEST_SUITE_P(Solver, SameEpsWithEveryOptionSet,
+                         ::testing::Combine(::testing::ValuesIn(kCases),
+                                            ::testing::ValuesIn(option_sets())),
+                         [](const ::testing::TestParamInfo<std::tuple<Case, OptionSet>>& i) {
+                           return case_name(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name;
+                         });
 
 TEST(FitOnGeneratedJobs, InfeasibleStartIsTheLeastInfeasiblePointMarkedForReview) {
   // 12 bodies of at least 11 % of the total mass: 132 % > 100 (1 + 0.25 EPS0).
@@ -202,7 +201,7 @@ TEST(FitOnGeneratedJobs, AnAnswerOutsideItsBandsIsRescued) {
   // answer through that misses a band by more than the check allows; the
   // rescue chain (tightened tolerances on the problem scaled by the answer)
   // mends it and the fit reaches the bisection's resolution all the same.
-  jobgen::JobPlan plan;
+  genjob::JobPlan plan;
   plan.name = "rescue";
   plan.nmass = 12;
   plan.neig = 6;

@@ -18,8 +18,8 @@
 #include <sstream>
 
 #include "driver/kavir.h"
+#include "genjob.h"
 #include "optimize/glpk_solver.h"
-#include "jobgen.h"
 #include "output/output_fixture.h"
 #include "run/platform_memory.h"
 
@@ -53,12 +53,12 @@ struct GoldenRun {
   int rc = 0;
 
   // refused: names that cannot be created (as in a read-only folder).
-  explicit GoldenRun(const jobgen::JobPlan& plan, std::set<std::string> refused = {}) {
+  explicit GoldenRun(const genjob::JobPlan& plan, std::set<std::string> refused = {}) {
     const fs::path dir = fs::temp_directory_path() /
                          ("kavir_output_golden_" + std::to_string(::getpid())) / plan.name;
     fs::remove_all(dir);
     std::string error;
-    EXPECT_TRUE(jobgen::generate_job(plan, dir.string(), &error)) << error;
+    EXPECT_TRUE(genjob::generate_job(plan, dir.string(), &error)) << error;
     for (const auto& e : fs::directory_iterator(dir))
       disk.files[e.path().filename().string()] = read_file(e.path());
     fs::remove_all(dir.parent_path());
@@ -78,8 +78,8 @@ struct GoldenRun {
   }
 };
 
-jobgen::JobPlan job(const std::string& name, int nmass, int neig) {
-  jobgen::JobPlan s;
+genjob::JobPlan job(const std::string& name, int nmass, int neig) {
+  genjob::JobPlan s;
   s.name = name;
   s.nmass = nmass;
   s.neig = neig;

@@ -1,7 +1,7 @@
 #include "fields.h"
 #include "listings.h"
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -32,7 +32,7 @@ void heading(Printout& p) {
 
 }  // namespace
 
-void node_listing(const Frame& f, Printout& p, Printed& out) {
+void write_node_listing(const Frame& f, Printout& p, Printed& out) {
   if (p.noise()) {
     p.page_break(false);
     p.add(" LIST ALL SELECTED NODES.   DSYS=      0");
@@ -58,4 +58,4 @@ void node_listing(const Frame& f, Printout& p, Printed& out) {
   }
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -1,7 +1,7 @@
 #include "fields.h"
 #include "listings.h"
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -16,8 +16,8 @@ std::string field12(double v, double* read) {
 
 }  // namespace
 
-void mass_listing(const MassProps& cm, const MassProps& o, const Eigen::MatrixXd& k,
-                  const std::vector<int>& nodeno, Printout& p, Rng& rng, Printed& out) {
+void write_mass_listing(const MassProps& cm, const MassProps& o, const Eigen::MatrixXd& k,
+                        const std::vector<int>& nodeno, Printout& p, Rng& rng, Printed& out) {
   const bool noise = p.noise();
   if (noise) {
     p.page_break(false);
@@ -111,4 +111,4 @@ void mass_listing(const MassProps& cm, const MassProps& o, const Eigen::MatrixXd
   }
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -4,7 +4,7 @@
 #include "fields.h"
 #include "listings.h"
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -31,8 +31,9 @@ std::vector<std::string> five_per_line(const std::vector<double>& v, std::vector
 
 }  // namespace
 
-void mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& vec, bool unit_modal_mass,
-                  const Eigen::VectorXd& mass_diag, Printout& p, Rng& rng, Printed& out) {
+void write_mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& vec,
+                        bool unit_modal_mass, const Eigen::VectorXd& mass_diag, Printout& p,
+                        Rng& rng, Printed& out) {
   const bool noise = p.noise();
   const int neig = static_cast<int>(lambda.size());
   if (noise) {
@@ -89,4 +90,4 @@ void mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& vec, boo
   }
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -1,4 +1,4 @@
-#include "jobgen.h"
+#include "genjob.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,7 +17,7 @@
 #include "replay.h"
 #include "true_model.h"
 
-namespace jobgen {
+namespace genjob {
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,7 +25,7 @@ namespace fs = std::filesystem;
 // One folder per test process, removed at the end.
 const fs::path& test_root() {
   static const fs::path root =
-      fs::temp_directory_path() / ("jobgen_test_" + std::to_string(::getpid()));
+      fs::temp_directory_path() / ("genjob_test_" + std::to_string(::getpid()));
   return root;
 }
 
@@ -453,4 +453,4 @@ TEST(Plan, RefusesWhatCannotBeWritten) {
 }
 
 }  // namespace
-}  // namespace jobgen
+}  // namespace genjob

@@ -1,4 +1,4 @@
-#include "jobgen.h"
+#include "genjob.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,7 +13,7 @@
 #include "true_model.h"
 #include "units.h"
 
-namespace jobgen {
+namespace genjob {
 
 namespace {
 
@@ -209,16 +209,16 @@ bool generate_job(const JobPlan& s, const std::string& dir, std::string* error) 
       modes(s.name, s.noise, noise_rng);
   Eigen::MatrixXd k = model.k;
   k = 0.5 * (k + k.transpose()).eval();
-  mass_listing(model.props, mass_props(frame.pos, model.bodies, Eigen::Vector3d::Zero()), k,
-               frame.node_number, mass, noise_rng, printed);
-  node_listing(frame, nodes, printed);
+  write_mass_listing(model.props, mass_props(frame.pos, model.bodies, Eigen::Vector3d::Zero()), k,
+                     frame.node_number, mass, noise_rng, printed);
+  write_node_listing(frame, nodes, printed);
   if (listings == 3) {
     Eigen::VectorXd md(6 * s.nmass);
     for (int i = 0; i < s.nmass; ++i) {
       const Body& b = model.bodies[i];
       md.segment<6>(6 * i) << b.m, b.m, b.m, b.jxx, b.jyy, b.jzz;
     }
-    mode_listing(model.modes.lambda, vectors, unit_modal_mass, md, modes, noise_rng, printed);
+    write_mode_listing(model.modes.lambda, vectors, unit_modal_mass, md, modes, noise_rng, printed);
   }
   const std::string base = dir + "/";
   if (!write_lines(base + t.control_file, control, error) ||
@@ -272,4 +272,4 @@ bool generate_job(const JobPlan& s, const std::string& dir, std::string* error) 
   return write_truth(base + s.name + ".truth", t, error);
 }
 
-}  // namespace jobgen
+}  // namespace genjob

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace jobgen {
+namespace genjob {
 
 struct JobPlan {
   std::string name = "job";  // job name: a letter, then letters, digits, '_' or '-'
@@ -46,4 +46,4 @@ bool check_plan(const JobPlan& plan, std::string* error);
 // eigenpairs) and NAME.truth into dir (created when missing).
 bool generate_job(const JobPlan& plan, const std::string& dir, std::string* error);
 
-}  // namespace jobgen
+}  // namespace genjob
