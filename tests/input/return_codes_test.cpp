@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "job_run.h"
-#include "jobgen.h"
+#include "genjob.h"
 
 namespace kavir::testing {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // The job "rc": two bodies, two eigenvectors, KIND 2, NORM 1, MBSCODE -1, no
 // noise lines, so its control file is [title, record, three name lines].
 fs::path make_job(const std::string& tag) {
-  jobgen::JobPlan s;
+  genjob::JobPlan s;
   s.name = "rc";
   s.nmass = 2;
   s.neig = 2;
@@ -23,7 +23,7 @@ fs::path make_job(const std::string& tag) {
   s.noise = false;
   const fs::path dir = temp_dir(tag);
   std::string error;
-  EXPECT_TRUE(jobgen::generate_job(s, dir.string(), &error)) << error;
+  EXPECT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;
   return dir;
 }
 

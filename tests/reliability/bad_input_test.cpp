@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "jobgen.h"
+#include "genjob.h"
 
 namespace fs = std::filesystem;
 
@@ -61,8 +61,8 @@ std::string join(const std::vector<std::string>& lines, size_t count, const char
 
 // A small generated job "job" in dir: 2 bodies, 2 eigenvectors, both kinds of
 // fit, both MBS languages (so the matrix file and every MBS file are written).
-jobgen::JobPlan small_job(bool noise) {
-  jobgen::JobPlan plan;
+genjob::JobPlan small_job(bool noise) {
+  genjob::JobPlan plan;
   plan.name = "job";
   plan.nmass = 2;
   plan.neig = 2;
@@ -75,9 +75,9 @@ jobgen::JobPlan small_job(bool noise) {
   return plan;
 }
 
-void make_job(const fs::path& dir, const jobgen::JobPlan& plan) {
+void make_job(const fs::path& dir, const genjob::JobPlan& plan) {
   std::string error;
-  ASSERT_TRUE(jobgen::generate_job(plan, dir.string(), &error)) << error;
+  ASSERT_TRUE(genjob::generate_job(plan, dir.string(), &error)) << error;
   fs::remove(dir / (plan.name + ".truth"));
 }
 
