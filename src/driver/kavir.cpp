@@ -11,7 +11,7 @@
 #include "output/knout.h"
 #include "records/free_format.h"
 #include "records/layout.h"
-#include "run/fnme.h"
+#include "run/job_file.h"
 #include "run/kn1inp.h"
 
 namespace kavir {
@@ -76,20 +76,14 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
   for (const auto& line : write_layout(kReturnLine, {C.RETCODE})) listing.write_line(line);
   // 10. Close the listing file.
   if (C.LISTUNIT == kUnitListing) io.close_out(kUnitListing);
-  // 11. Name of the return-code file.
-  int result = 0;
-  FNME(S.DIRNAME, S.FILENAME, "err", result);
-  // 12. The return-code file.
-  if (result == 0) {
-    std::string why;
-    if (io.create(kUnitReturnCode, S.FILENAME, &why)) {
-      io.out[kUnitReturnCode]->write_line(FreeLine().num(C.RETCODE).str());
-      io.close_out(kUnitReturnCode);
-    } else {
-      io.platform.console.message("cannot create the return-code file " +
-                                  std::string(S.FILENAME.trimmed()) + ": " + why);
-    }
+  // 11.-12. Name of the return-code file, and the file.
+  const int made =
+      create_job_file(io, kUnitReturnCode, S.DIRNAME, S.FILENAME, "err", "return-code file");
+  if (made == 0) {
+    io.out[kUnitReturnCode]->write_line(FreeLine().num(C.RETCODE).str());
+    io.close_out(kUnitReturnCode);
   }
+  const int result = made == -1 ? -1 : 0;  // the name could be built
   // JOB.json and JOB.html beside the return-code file, for every run whose
   // files can be named. They leave the return code as it is.
   if (result == 0) {

@@ -7,6 +7,7 @@
 #include "input/knmodi2.h"
 #include "records/layout.h"
 #include "run/fnme.h"
+#include "run/job_file.h"
 
 namespace kavir {
 namespace {
@@ -81,14 +82,10 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
   if (matrix_file) {
     io.close_in(kUnitList1);
     IOUNIT = kUnitList1;
-    FNME(DIRNAME, NAME1, "_c_", STATUS);
-    if (STATUS < 0) return;
+    STATUS = create_job_file(io, kUnitList1, DIRNAME, NAME1, "_c_", "matrix file");
+    if (STATUS == -1) return;
     C.MATNAME = NAME1;
-    std::string why;
-    if (!io.create(kUnitList1, NAME1, &why)) {
-      STATUS = -IOUNIT;
-      return;
-    }
+    if (STATUS != 0) return;
     write_matrix_file(*io.out[kUnitList1], n, full);
     // Closed here, complete. A file that could not be written in full counts
     // as one that could not be created (the person is told which file), since

@@ -9,6 +9,7 @@
 #include "input/control_record.h"
 #include "records/free_format.h"
 #include "run/fnme.h"
+#include "run/job_file.h"
 
 namespace kavir {
 namespace {
@@ -146,13 +147,10 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
   // its writer; FILENAME keeps the control file's name.
   if (C.MBSCODE == 0 || C.MBSCODE == -1) {
     Text120 data_name = S.FILENAME;
-    FNME(S.DIRNAME, data_name, "dat", S.STATUS);
-    if (S.STATUS < 0) return;
+    S.STATUS = create_job_file(io, kUnitMbs, S.DIRNAME, data_name, "dat", "MBS data file");
+    if (S.STATUS == -1) return;
     S.IOUNIT = kUnitMbs;
-    if (!io.create(kUnitMbs, data_name)) {
-      S.STATUS = -S.IOUNIT;
-      return;
-    }
+    if (S.STATUS != 0) return;
   }
   // 12.
 }

@@ -8,6 +8,7 @@
 #include "records/free_format.h"
 #include "records/layout.h"
 #include "run/fnme.h"
+#include "run/job_file.h"
 
 namespace kavir {
 namespace {
@@ -163,7 +164,6 @@ void VOR3SEQ(const BodyProps& BODYPROP, const BodyVec& POSX, const BodyVec& POSY
              const NodeNumbers& NODENO, const int& NMASS, Text120& DIRNAME, Text120& FILENAME,
              const CommonArea& C, Io& io, int& RESULT) {
   RESULT = 0;
-  Console& console = io.platform.console;
   const int n = bodies_in_store(NMASS);
 
   // The data file was created by the input stage. When it is not open (a
@@ -171,14 +171,7 @@ void VOR3SEQ(const BodyProps& BODYPROP, const BodyVec& POSX, const BodyVec& POSY
   // the input stage would have given it.
   if (!io.out[kUnitMbs]) {
     Text120 name = FILENAME;
-    int built = 0;
-    FNME(DIRNAME, name, "dat", built);
-    std::string why = "no file name can be built";
-    if (built != 0 || !io.create(kUnitMbs, name, &why)) {
-      console.message("cannot create the MBS data file " + std::string(name.trimmed()) + ": " +
-                      why);
-      RESULT = -9;
-    }
+    if (create_job_file(io, kUnitMbs, DIRNAME, name, "dat", "MBS data file") != 0) RESULT = -9;
   }
   if (io.out[kUnitMbs]) {
     data_file(BODYPROP, POSX, POSY, POSZ, CGX, CGY, CGZ, NODENO, n, C, io.platform.clock.now(),
@@ -188,11 +181,7 @@ void VOR3SEQ(const BodyProps& BODYPROP, const BodyVec& POSX, const BodyVec& POSY
 
   // The project file: its own name, then the data file's full name inside.
   int built = 0;
-  FNME(DIRNAME, FILENAME, "vpr", built);
-  std::string why = "no file name can be built";
-  if (built != 0 || !io.create(kUnitMbs, FILENAME, &why)) {
-    console.message("cannot create the MBS project file " + std::string(FILENAME.trimmed()) + ": " +
-                    why);
+  if (create_job_file(io, kUnitMbs, DIRNAME, FILENAME, "vpr", "MBS project file") != 0) {
     RESULT = -9;
     FNME(DIRNAME, FILENAME, "dat", built);
     return;

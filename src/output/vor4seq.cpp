@@ -7,7 +7,7 @@
 #include "output/line_out.h"
 #include "records/free_format.h"
 #include "records/layout.h"
-#include "run/fnme.h"
+#include "run/job_file.h"
 
 namespace kavir {
 namespace {
@@ -277,12 +277,7 @@ void VOR4SEQ(const BodyProps& BODYPROP, const BodyVec& POSX, const BodyVec& POSY
              const int& NMASS, Text120& DIRNAME, Text120& FILENAME, const CommonArea& C, Io& io,
              int& RESULT) {
   RESULT = 0;
-  int built = 0;
-  FNME(DIRNAME, FILENAME, "mdl", built);
-  std::string why = "no file name can be built";
-  if (built != 0 || !io.create(kUnitMbs, FILENAME, &why)) {
-    io.platform.console.message("cannot create the MBS model file " +
-                                std::string(FILENAME.trimmed()) + ": " + why);
+  if (create_job_file(io, kUnitMbs, DIRNAME, FILENAME, "mdl", "MBS model file") != 0) {
     RESULT = -9;
     return;
   }

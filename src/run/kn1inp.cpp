@@ -7,6 +7,7 @@
 #include "records/free_format.h"
 #include "records/layout.h"
 #include "run/fnme.h"
+#include "run/job_file.h"
 
 namespace kavir {
 
@@ -45,17 +46,11 @@ void KN1INP(int& IOUNIT, Text120& DIRNAME, Text120& FILENAME, CommonArea& C, Io&
   DIRNAME.set(std::string_view(buffer).substr(start, b - start));
   FILENAME.set(name);
 
-  if (C.LISTUNIT == kUnitListing) {
-    int result = 0;
-    FNME(DIRNAME, FILENAME, "lst", result);
-    if (result == 0) {
-      std::string why;
-      if (!io.create(kUnitListing, FILENAME, &why))
-        io.platform.console.message("cannot create the listing file " +
-                                    std::string(FILENAME.trimmed()) + ": " + why +
-                                    "; the listing goes to the screen");
-    }
-  }
+  // Without a listing file (no name can be built, or the file cannot be
+  // created) the listing goes to the screen.
+  if (C.LISTUNIT == kUnitListing)
+    create_job_file(io, kUnitListing, DIRNAME, FILENAME, "lst", "listing file",
+                    "; the listing goes to the screen");
 }
 
 }  // namespace kavir

@@ -23,19 +23,28 @@ class StringReader : public LineReader {
 
 class StringWriter : public LineWriter {
  public:
-  explicit StringWriter(std::string* target) : t_(target) {}
+  StringWriter(std::string* target, bool fail_write, bool fail_close)
+      : t_(target), fail_write_(fail_write), fail_close_(fail_close) {}
   void write_line(std::string_view line) override {
     if (!t_) return;
+    if (fail_write_) {
+      if (error_.empty()) error_ = "No space left on device";
+      return;
+    }
     t_->append(line);
     t_->push_back('\n');
   }
-  bool close(std::string*) override {
+  bool close(std::string* error) override {
+    if (t_ && fail_close_ && error_.empty()) error_ = "Input/output error";
     t_ = nullptr;
-    return true;
+    if (!error_.empty() && error) *error = error_;
+    return error_.empty();
   }
 
  private:
   std::string* t_;
+  bool fail_write_, fail_close_;
+  std::string error_;
 };
 
 }  // namespace
@@ -58,7 +67,7 @@ std::unique_ptr<LineWriter> MemoryDisk::create(const std::string& name, std::str
   }
   std::string& f = files[name];
   f.clear();
-  return std::make_unique<StringWriter>(&f);
+  return std::make_unique<StringWriter>(&f, fail_write.count(name) > 0, fail_close.count(name) > 0);
 }
 
 bool MemoryConsole::read_line(std::string& line) {

@@ -17,6 +17,12 @@ class MemoryDisk : public Disk {
   std::map<std::string, std::string> files;
   // names that cannot be created (as a read-only directory would refuse them)
   std::set<std::string> read_only;
+  // names whose lines cannot be written (as on a full disk): the file is
+  // created, keeps none of the lines, and its close reports the failure
+  std::set<std::string> fail_write;
+  // names whose close fails (as when the last buffer cannot be flushed): the
+  // lines are kept, the close reports the failure
+  std::set<std::string> fail_close;
   // every name opened or created, in order, for tests of the file sequence
   std::vector<std::string> log;
 

@@ -1,9 +1,14 @@
 // The return codes of the input stage, each from a real file situation: a
 // generated job in a temporary folder, changed in one place, run through the
-// whole driver on the machine's disk.
+// whole driver on the machine's disk. And the return codes of the files the
+// run creates, failing on a memory disk when they are created, written or
+// closed.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
+#include <map>
+#include <memory>
 
 #include "job_run.h"
 #include "genjob.h"
@@ -112,6 +117,93 @@ TEST(ReturnCodes, EachFromARealFileSituation) {
     EXPECT_EQ(listing.back(), want) << c.what;
     // The messages of a screen listing never go to the listing file.
     for (const std::string& l : listing) EXPECT_EQ(l.find("Zu viele"), std::string::npos);
+  }
+}
+
+// The job "rc" run on a memory disk that fails one file the run creates:
+// its creation, a write, or its close. Every file the run creates is a row
+// for each of the three failures, with the return code and the one message on
+// stderr that names the file. A matrix or MBS file that cannot be written or
+// closed in full counts as one that cannot be created. The listing and the
+// return-code file have no return code of their own (without a listing file
+// the listing goes to the screen; the return-code file holds the return
+// code), so their failures leave the run's return code as it is.
+TEST(ReturnCodes, EachFileTheRunCreatesFailingToBeCreatedWrittenOrClosed) {
+  enum Failure { kCreate, kWrite, kClose };
+  struct Case {
+    const char* file;
+    Failure failure;
+    int rc;
+    const char* message;
+  };
+  const Case cases[] = {
+      {"rc.lst", kCreate, 0,
+       "cannot create the listing file rc.lst: Permission denied; the listing goes to the screen"},
+      {"rc.lst", kWrite, 0, "cannot write rc.lst: No space left on device"},
+      {"rc.lst", kClose, 0, "cannot write rc.lst: Input/output error"},
+      {"rc.err", kCreate, 0, "cannot create the return-code file rc.err: Permission denied"},
+      {"rc.err", kWrite, 0, "cannot write rc.err: No space left on device"},
+      {"rc.err", kClose, 0, "cannot write rc.err: Input/output error"},
+      {"rc_m._c_", kCreate, -4, "cannot create the matrix file rc_m._c_: Permission denied"},
+      {"rc_m._c_", kWrite, -4, "cannot write rc_m._c_: No space left on device"},
+      {"rc_m._c_", kClose, -4, "cannot write rc_m._c_: Input/output error"},
+      {"rc.dat", kCreate, -81, "cannot create the MBS data file rc.dat: Permission denied"},
+      {"rc.dat", kWrite, -81, "cannot write rc.dat: No space left on device"},
+      {"rc.dat", kClose, -81, "cannot write rc.dat: Input/output error"},
+      {"rc.vpr", kCreate, -81, "cannot create the MBS project file rc.vpr: Permission denied"},
+      {"rc.vpr", kWrite, -81, "cannot write rc.vpr: No space left on device"},
+      {"rc.vpr", kClose, -81, "cannot write rc.vpr: Input/output error"},
+      {"rc.mdl", kCreate, -81, "cannot create the MBS model file rc.mdl: Permission denied"},
+      {"rc.mdl", kWrite, -81, "cannot write rc.mdl: No space left on device"},
+      {"rc.mdl", kClose, -81, "cannot write rc.mdl: Input/output error"},
+  };
+  // The job's files under their bare names, so that messages name rc.lst.
+  std::map<std::string, std::string> job;
+  for (const auto& e : fs::directory_iterator(make_job("rc_memory")))
+    job[e.path().filename().string()] = read_file(e.path());
+  char line[64];
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.file) + (c.failure == kCreate  ? " cannot be created"
+                                        : c.failure == kWrite ? " cannot be written"
+                                                              : " cannot be closed"));
+    MemoryDisk disk;
+    disk.files = job;
+    (c.failure == kCreate  ? disk.read_only
+     : c.failure == kWrite ? disk.fail_write
+                           : disk.fail_close) = {c.file};
+    MemoryConsole console;
+    FixedClock clock;
+    std::vector<std::string> args = {"rc"};
+    Platform p{disk, console, clock, args};
+    auto run = std::make_unique<RunData>();
+    GlpkSolver solver;
+    int rc = 0;
+    {
+      Io io(p);
+      rc = KAVIR(*run, io, solver);
+    }
+    EXPECT_EQ(rc, c.rc);
+    EXPECT_EQ(console.messages, std::vector<std::string>{c.message});
+    std::snprintf(line, sizeof line, " ( Rueckkehrcode : %6d  )", c.rc);
+    const std::string file(c.file);
+    if (file != "rc.err") {
+      EXPECT_EQ(disk.files["rc.err"], " " + std::to_string(c.rc) + "\n");
+    }
+    if (file != "rc.lst") {
+      const std::string& lst = disk.files["rc.lst"];
+      EXPECT_EQ(lst.substr(lst.rfind('\n', lst.size() - 2) + 1), line + std::string("\n"));
+    } else if (c.failure == kCreate) {
+      ASSERT_FALSE(console.screen.empty());
+      EXPECT_EQ(console.screen.back(), line);
+    }
+    // A file that cannot be created is not there; one that cannot be written
+    // holds none of its lines.
+    if (c.failure == kCreate) {
+      EXPECT_EQ(disk.files.count(file), 0u);
+    }
+    if (c.failure == kWrite) {
+      EXPECT_EQ(disk.files[file], "");
+    }
   }
 }
 

@@ -97,19 +97,25 @@ struct Outcome {
   int rc = 99999;       // from the return-code file; 99999 when it is missing
   std::string listing;  // job.lst
   std::string screen;   // standard output
+  std::string errors;   // standard error
 };
 
 // Runs "kavir job" in dir and checks what every run must hold.
 Outcome run_job(const fs::path& dir) {
   Outcome o;
-  const std::string cmd =
-      "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE + " job 2>/dev/null";
+  // Standard error goes to a file beside the job's folder, which may be
+  // read-only.
+  const fs::path errors = dir.string() + ".stderr";
+  const std::string cmd = "cd '" + dir.string() + "' && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE +
+                          " job 2>'" + errors.string() + "'";
   FILE* p = ::popen(cmd.c_str(), "r");
   if (!p) return o;
   char buf[4096];
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) o.screen.append(buf, n);
   const int st = ::pclose(p);
   o.exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  o.errors = slurp(errors);
+  fs::remove(errors);
   if (fs::is_regular_file(dir / "job.err")) {
     const std::string err = slurp(dir / "job.err");
     std::sscanf(err.c_str(), "%d", &o.rc);
@@ -344,6 +350,35 @@ TEST(BadInput, OutputFilesThatCannotBeCreated) {
     const Outcome o = run_job(d.path);
     EXPECT_EQ(o.rc, 99999);
     EXPECT_TRUE(ends_with(o.listing, return_code_line(0)));
+  }
+}
+
+// An output file on a full disk (a link to /dev/full): the file is created,
+// its writing fails, and the person is told which file and why. A matrix or
+// MBS file that cannot be written counts as one that cannot be created; the
+// listing and the return-code file leave the return code as the run made it.
+TEST(BadInput, OutputFileOnAFullDisk) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  struct Full {
+    const char* file;
+    int rc;  // 99999: no return-code file
+  };
+  for (const Full f : {Full{"job_m._c_", -4}, Full{"job.dat", -81}, Full{"job.vpr", -81},
+                       Full{"job.mdl", -81}, Full{"job.lst", 0}, Full{"job.err", 99999}}) {
+    SCOPED_TRACE(f.file);
+    TempDir d;
+    make_job(d.path, small_job(true));
+    fs::create_symlink("/dev/full", d.path / f.file);
+    const Outcome o = run_job(d.path);
+    EXPECT_EQ(o.rc, f.rc);
+    EXPECT_NE(
+        o.errors.find(std::string("kavir: cannot write ") + f.file + ": No space left on device\n"),
+        std::string::npos)
+        << o.errors;
+    const int shown = f.rc == 99999 ? 0 : f.rc;
+    if (std::string(f.file) != "job.lst") {
+      EXPECT_TRUE(ends_with(o.listing, "\n" + return_code_line(shown))) << o.listing;
+    }
   }
 }
 

@@ -1,0 +1,154 @@
+// The machine's disk in a temporary folder: what it refuses and why, a disk
+// that is full, and the lines it reads from files written elsewhere.
+#include "run/platform.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kavir {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    char tmpl[] = "/tmp/kavir-disk-XXXXXX";
+    const char* made = ::mkdtemp(tmpl);
+    EXPECT_NE(made, nullptr);
+    path = made ? made : "";
+  }
+  ~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  std::string operator/(const std::string& name) const { return (path / name).string(); }
+};
+
+std::string bytes_of(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::vector<std::string> lines_read(RealDisk& disk, const std::string& name) {
+  std::string why;
+  auto in = disk.open_existing(name, &why);
+  EXPECT_NE(in, nullptr) << why;
+  std::vector<std::string> out;
+  if (!in) return out;
+  for (std::string l; in->read_line(l);) out.push_back(l);
+  return out;
+}
+
+TEST(RealDisk, RefusesWithTheReason) {
+  TempDir d;
+  fs::create_directory(d.path / "beam.dat");
+  std::ofstream(d / "beam.fms") << "x\n";
+  RealDisk disk;
+  struct Case {
+    const char* title;
+    bool create;  // else open for reading
+    std::string name;
+    std::string reason;
+  };
+  const Case cases[] = {
+      {"a directory where the file should be", true, d / "beam.dat", "is a directory"},
+      {"a directory that does not exist", true, d / "missing/beam.lst",
+       "No such file or directory"},
+      {"the same, named with backslashes", true, d / "missing\\beam.lst",
+       "No such file or directory"},
+      {"reading a directory", false, d / "beam.dat", "not a regular file"},
+      {"reading a device", false, "/dev/full", "not a regular file"},
+      {"reading a file that does not exist", false, d / "beam.oma", "No such file or directory"},
+      {"reading in a directory that does not exist", false, d / "missing/beam.fms",
+       "No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::string why;
+    if (c.create)
+      EXPECT_EQ(disk.create(c.name, &why), nullptr);
+    else
+      EXPECT_EQ(disk.open_existing(c.name, &why), nullptr);
+    EXPECT_EQ(why, c.reason);
+  }
+  // Nothing was made on the way.
+  EXPECT_FALSE(fs::exists(d.path / "missing"));
+  EXPECT_TRUE(fs::is_directory(d.path / "beam.dat"));
+}
+
+// A full disk accepts the file and fails the writing: the failure comes at
+// the latest when the file is closed, with the reason, however little or much
+// was written.
+TEST(RealDisk, FullDiskFailsTheClose) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  RealDisk disk;
+  for (size_t lines : {size_t{1}, size_t{5000}}) {
+    SCOPED_TRACE(std::to_string(lines) + " lines");
+    std::string why;
+    auto out = disk.create("/dev/full", &why);
+    ASSERT_NE(out, nullptr) << why;
+    for (size_t i = 0; i < lines; ++i) out->write_line(" 1.0 2.0 3.0 4.0 5.0 6.0");
+    why.clear();
+    EXPECT_FALSE(out->close(&why));
+    EXPECT_EQ(why, "No space left on device");
+  }
+}
+
+// Files written by another program: CR LF line ends and a last line without
+// a line end read like the program's own lines.
+TEST(RealDisk, ReadsLinesWithoutTheirLineEnds) {
+  TempDir d;
+  RealDisk disk;
+  struct Case {
+    const char* title;
+    std::string bytes;
+    std::vector<std::string> lines;
+  };
+  const Case cases[] = {
+      {"LF", "a\nb\n", {"a", "b"}},
+      {"CR LF", "a\r\nb\r\n", {"a", "b"}},
+      {"CR LF, empty lines kept", "a\r\n\r\n  \r\nb\r\n", {"a", "", "  ", "b"}},
+      {"last line without a line end", "a\nlast", {"a", "last"}},
+      {"last line without a line end after CR LF", "a\r\nlast", {"a", "last"}},
+      {"a CR inside a line stays", "a\rb\r\n", {"a\rb"}},
+      {"one empty line", "\n", {""}},
+      {"an empty file", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    std::ofstream(d / "in.lis", std::ios::binary | std::ios::trunc) << c.bytes;
+    EXPECT_EQ(lines_read(disk, d / "in.lis"), c.lines);
+  }
+}
+
+// What is written is read back; lines end with LF only; a second create
+// replaces the file; a name with backslashes is the same file.
+TEST(RealDisk, WritesReplacesAndReadsBack) {
+  TempDir d;
+  RealDisk disk;
+  for (const std::vector<std::string>& lines :
+       {std::vector<std::string>{" 1", "", "Rueckkehrcode \xFC", "last"},
+        std::vector<std::string>{" 2"}}) {
+    std::string why;
+    auto out = disk.create(d.path.string() + "\\job.err", &why);
+    ASSERT_NE(out, nullptr) << why;
+    std::string want;
+    for (const std::string& l : lines) {
+      out->write_line(l);
+      want += l + "\n";
+    }
+    EXPECT_TRUE(out->close(&why)) << why;
+    EXPECT_EQ(bytes_of(d / "job.err"), want);
+    EXPECT_EQ(lines_read(disk, d / "job.err"), lines);
+  }
+}
+
+}  // namespace
+}  // namespace kavir
