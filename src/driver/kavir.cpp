@@ -59,7 +59,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
       // 8. Report and MBS files. The report stage leaves STATUS 0; when an MBS
       // file on unit 9 cannot be created it sets STATUS and IOUNIT so that the
       // run does not end with return code 0 and missing files (-9 x 9 = -81).
-      to_check = C.RETCODE == 5;
+      to_check = C.RETCODE == kRetcodeReview;
       KNOUT(S, C, io);
       if (S.STATUS != 0) {
         C.RETCODE = S.STATUS * S.IOUNIT;

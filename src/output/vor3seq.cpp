@@ -34,6 +34,7 @@ void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, co
 
   // 1. Header.
   comment(out);
+  // "V1.0" is part of the fixed record text of the data file, not the program version.
   put(out, FreeLine().text("!  k a v i r V1.0-Ergebnisse vom   : ").text(stamp_text(now)));
   comment(out);
   // 2. Body origins.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kavir_version.h"
 #include "output/line_out.h"
 #include "records/free_format.h"
 #include "records/layout.h"
@@ -90,7 +91,7 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
 
   // 1. Header.
   put(out, "//");
-  put(out, "//  k a v i r V1.1 - Ergebnisse vom   : " + stamp_text(now));
+  put(out, "//  k a v i r V" KAVIR_VERSION " - Ergebnisse vom   : " + stamp_text(now));
   put(out, "//");
   // 2. Imports.
   for (const char* lib :

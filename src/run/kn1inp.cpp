@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "kavir_version.h"
 #include "records/free_format.h"
 #include "records/layout.h"
 #include "run/fnme.h"
@@ -23,7 +24,8 @@ void KN1INP(int& IOUNIT, Text120& DIRNAME, Text120& FILENAME, CommonArea& C, Io&
   } else {
     C.LISTUNIT = kUnitScreen;
     IOUNIT = kUnitScreen;
-    io.screen().write_line(FreeLine().text("k a v i r  1.1 :  Eingabedateiname : ").str());
+    io.screen().write_line(
+        FreeLine().text("k a v i r  " KAVIR_VERSION " :  Eingabedateiname : ").str());
     // The end of the keyboard input before a line counts as an empty answer.
     std::string line;
     if (io.platform.console.read_line(line)) {
