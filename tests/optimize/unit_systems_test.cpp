@@ -1,0 +1,353 @@
+// The optimization stage on generated jobs written in four unit systems and
+// with own moments far from the usual share of m L^2. The bisection must end
+// within its resolution of eps*, the smallest eps at which the first LP has
+// a feasible point, proven apart from the solver under test
+// (eps_reference.h); every stored body and row must lie in the bounds of the
+// last accepted solve. With KIND +-1 and unit modal masses no band has an
+// absolute term, so the fit of one model must end at the same eps in every
+// unit system. At the end the run prints a table of eps*, EPSEND and the
+// solver's rescues per job.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "eps_reference.h"
+#include "job_store.h"
+#include "optimize/glpk_solver.h"
+#include "optimize/koma.h"
+#include "optimize/lp_check.h"
+#include "optimize/outopt.h"
+#include "run/platform_memory.h"
+
+namespace kavir {
+namespace {
+
+// Masses times a, lengths times b (times stay seconds).
+struct Units {
+  const char* name;
+  double a, b;
+};
+constexpr Units kSi{"si", 1.0, 1.0};
+constexpr Units kMm{"mm", 1e-3, 1e3};  // millimetre, tonne, second
+constexpr Units kLarge{"large", 1e3, 10.0};
+constexpr Units kSmall{"small", 1e-3, 0.1};
+constexpr Units kAllUnits[] = {kSi, kMm, kLarge, kSmall};
+
+// One generated model: c multiplies the own moments with the physics kept.
+// Own moments per m L^2 (L the frame's extent) at c = 1 lie between about
+// 2e-3 and 0.5; c = 1e-2 puts them near 1e-5..5e-3, where the true bodies
+// still fit on small frames, c = 1e-3 below the moment bounds of the fit
+// (the true model does not fit, another one may), c = 1e2 at 0.2..50.
+struct Model {
+  int n, neig, kind, norm, objfun;
+  double c;
+  std::uint64_t seed;
+};
+
+struct Row {
+  Units units;
+  Model model;
+};
+
+constexpr int kNstep = 10;
+
+std::string number_name(double v) {
+  if (v == 1.0) return "1";
+  const int e = static_cast<int>(std::lround(std::log10(v)));
+  return e < 0 ? "1em" + std::to_string(-e) : "1e" + std::to_string(e);
+}
+
+std::string model_name(const Model& m) {
+  std::string s = "n" + std::to_string(m.n) + "_k" + std::to_string(m.neig) + "_kind" +
+                  (m.kind < 0 ? "m" : "") + std::to_string(std::abs(m.kind)) + "_norm" +
+                  std::to_string(m.norm) + "_obj" + std::to_string(m.objfun);
+  if (m.c != 1.0) s += "_c" + number_name(m.c);
+  return s;
+}
+
+std::unique_ptr<StoredJob> make(const Units& u, const Model& m) {
+  genjob::JobPlan plan;
+  plan.name = "units";
+  plan.nmass = m.n;
+  plan.neig = m.neig;
+  plan.kind = m.kind;
+  plan.norm = m.norm;
+  plan.objfun = m.objfun;
+  plan.nvar = 0;
+  plan.nstep = kNstep;
+  plan.seed = m.seed;
+  plan.mass_factor = u.a;
+  plan.length_factor = u.b;
+  plan.moment_factor = m.c;
+  std::string error;
+  auto job = make_job(plan, &error);
+  EXPECT_TRUE(job) << error;
+  return job;
+}
+
+// Every target (mass, moments of inertia, modal masses) times 1 + p with p
+// uniform in [-5 %, 5 %] from a generator seeded by the model: the same
+// relative change in every unit system. The first moments are 0 (reference
+// point at the centre of mass) and stay so.
+void perturb_targets(std::uint64_t seed, int neig, TargetVec& T) {
+  std::mt19937_64 gen(seed * 7919 + 17);
+  auto p = [&] { return 0.05 * (2.0 * static_cast<double>(gen() >> 11) * 0x1.0p-53 - 1.0); };
+  for (int k = 1; k <= 10 + neig; ++k) {
+    const double f = 1.0 + p();
+    if (k >= 2 && k <= 4) continue;
+    T(k) *= f;
+  }
+}
+
+// The first LP of the stage: matrix at the nodes, bounds of pass 0.
+struct FirstLp {
+  int n = 0, nclin = 0;
+  std::unique_ptr<LpMatrix> A = std::make_unique<LpMatrix>();
+};
+
+FirstLp first_lp(const StoredJob& job) {
+  const ModelStore& S = job.S;
+  FirstLp lp;
+  int status = 0;
+  KOMA(*lp.A, S.EIGVEC, S.NODEX, S.NODEY, S.NODEZ, BodyVec{}, BodyVec{}, BodyVec{}, S.NMASS, S.NEIG,
+       S.KIND, 0, status, job.C);
+  EXPECT_EQ(status, 0);
+  lp.n = 4 * S.NMASS;
+  lp.nclin = lp_row_count(S.NMASS, S.KIND == 0 ? 0 : S.NEIG, S.KIND);
+  return lp;
+}
+
+// GLPK behind a recorder that keeps the bounds of the last solve that came
+// back optimal: those of the stored solution when NVAR is 0.
+class RecordingSolver : public LpSolver {
+ public:
+  void load(int n, int nclin, const LpMatrix& A, const ColVec& c) override {
+    glpk.load(n, nclin, A, c);
+  }
+  LpOutcome solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override {
+    const LpOutcome out = glpk.solve(BL, BU, x, act);
+    if (out == LpOutcome::kOptimal) {
+      accepted_BL = BL;
+      accepted_BU = BU;
+      ++accepted;
+    }
+    return out;
+  }
+  bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override {
+    ++least;
+    return glpk.least_infeasible(BL, BU, x, act);
+  }
+  SolverCounts counts() const override { return glpk.counts(); }
+  std::string failure() const override { return glpk.failure(); }
+
+  GlpkSolver glpk;
+  BoundVec accepted_BL, accepted_BU;
+  int accepted = 0, least = 0;
+};
+
+// The stored bodies within the bounds of the last accepted solve, every row
+// of the first LP too, and ACHIEVED equal to the rows it reports.
+void expect_within_accepted_bounds(const StoredJob& job, const FirstLp& lp,
+                                   const RecordingSolver& rec) {
+  const ModelStore& S = job.S;
+  const int N = lp.n;
+  for (int q = 1; q <= N; ++q)
+    EXPECT_TRUE(within_band(S.BODYPROP(q), rec.accepted_BL(q), rec.accepted_BU(q), 0.0))
+        << "variable " << q << " = " << S.BODYPROP(q) << " not in [" << rec.accepted_BL(q) << ", "
+        << rec.accepted_BU(q) << "]";
+  RowVec act, scale;
+  for (int r = 1; r <= lp.nclin; ++r) {
+    for (int q = 1; q <= N; ++q) {
+      act(r) += (*lp.A)(r, q) * S.BODYPROP(q);
+      scale(r) += std::abs((*lp.A)(r, q) * S.BODYPROP(q));
+    }
+    EXPECT_TRUE(within_band(act(r), rec.accepted_BL(N + r), rec.accepted_BU(N + r), scale(r)))
+        << "row " << r << " = " << act(r) << " not in [" << rec.accepted_BL(N + r) << ", "
+        << rec.accepted_BU(N + r) << "]";
+  }
+  auto same = [](double achieved, double row, double size) {
+    return std::abs(achieved - row) <= 1e-9 * size + 1e-300;
+  };
+  if (std::abs(S.KIND) != 1) {
+    for (int k = 1; k <= 10; ++k)
+      EXPECT_PRED3(same, S.ACHIEVED(k), act(k), scale(k)) << "quantity " << k;
+  } else {
+    // No global rows in the LP: the global values come from the bodies, and
+    // must equal the rows of a model that has them.
+    FirstLp with_globals;
+    int status = 0;
+    KOMA(*with_globals.A, S.EIGVEC, S.NODEX, S.NODEY, S.NODEZ, BodyVec{}, BodyVec{}, BodyVec{},
+         S.NMASS, S.NEIG, 2 * S.KIND, 0, status, job.C);
+    ASSERT_EQ(status, 0);
+    for (int k = 1; k <= 10; ++k) {
+      double a = 0.0, s = 0.0;
+      for (int q = 1; q <= N; ++q) {
+        a += (*with_globals.A)(k, q) * S.BODYPROP(q);
+        s += std::abs((*with_globals.A)(k, q) * S.BODYPROP(q));
+      }
+      EXPECT_PRED3(same, S.ACHIEVED(k), a, s) << "quantity " << k;
+    }
+  }
+  for (int j = 1; S.KIND != 0 && j <= S.NEIG; ++j) {
+    const int r = modal_row(S.KIND, S.NMASS, j);
+    EXPECT_PRED3(same, S.ACHIEVED(10 + j), act(r), scale(r)) << "modal mass " << j;
+  }
+}
+
+// One line of the table printed at the end of the run.
+struct Line {
+  std::string job;
+  bool perturbed;
+  EpsReference ref;
+  double epsend;
+  int retcode;
+  long solves, rescues, exact;
+};
+std::vector<Line>& table() {
+  static std::vector<Line> lines;
+  return lines;
+}
+
+class PrintTable : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (table().empty()) return;
+    std::printf("\n%-38s %-4s %-13s %-13s %-13s %-13s %2s %6s %7s %5s\n", "job", "pert",
+                "eps* exact", "eps* from", "eps* to", "EPSEND", "rc", "solves", "rescues", "exact");
+    for (const Line& l : table()) {
+      char exact[32] = "-";
+      if (l.ref.exact_run) std::snprintf(exact, sizeof exact, "%.6e", l.ref.exact);
+      std::printf("%-38s %-4s %-13s %-13.6e %-13.6e %-13.6e %2d %6ld %7ld %5ld\n", l.job.c_str(),
+                  l.perturbed ? "yes" : "no", exact, l.ref.lo, l.ref.hi, l.epsend, l.retcode,
+                  l.solves, l.rescues, l.exact);
+    }
+  }
+};
+[[maybe_unused]] const auto* const kTable = ::testing::AddGlobalTestEnvironment(new PrintTable);
+
+// glp_exact on the LP over (x, eps) where it is quick: up to 25 bodies and
+// 10 coupling rows (measured: 0.5 s; 30 bodies with 10 eigenvectors up to a
+// minute, 8 bodies with 45 coupling rows several minutes), with a time
+// limit besides.
+bool exact_is_quick(const ModelStore& S) {
+  const int coupling = S.KIND > 0 ? S.NEIG * (S.NEIG - 1) / 2 : 0;
+  return S.NMASS <= 25 && coupling <= 10;
+}
+constexpr int kExactMs = 5000;
+
+// Runs the stage (one pass) on the job, unperturbed or with perturbed
+// targets, and checks it against eps* and the bounds of its last accepted
+// solve. Returns EPSEND (NaN when the job could not be made).
+double fit_and_check(const Units& u, const Model& m, bool perturbed) {
+  const std::string what = std::string(u.name) + "_" + model_name(m);
+  SCOPED_TRACE(what + (perturbed ? " perturbed" : " as generated"));
+  auto job = make(u, m);
+  if (!job) return std::nan("");
+  ModelStore& S = job->S;
+  CommonArea& C = job->C;
+  if (perturbed) perturb_targets(m.seed, S.NEIG, S.TARGET);
+  const FirstLp lp = first_lp(*job);
+  const EpsReference ref =
+      eps_reference(S, C, *lp.A, lp.n, lp.nclin, exact_is_quick(S) ? kExactMs : 0);
+  EXPECT_EQ(ref.problem, "");
+  if (perturbed) {
+    EXPECT_GT(ref.lo, 0.0) << "the perturbation leaves eps* at 0";
+  }
+  const double resolution = S.EPS0 / std::pow(2.0, S.NSTEP) * (1 + 1e-12);
+  if (ref.exact_run) {
+    // The rational answer (of data within 1e-9 of the doubles) in the
+    // proven bracket.
+    const double slack = 1e-6 * (resolution + ref.hi);
+    EXPECT_GE(ref.exact, ref.lo - slack);
+    EXPECT_LE(ref.exact, ref.hi + slack);
+  }
+
+  MemoryConsole console;
+  RecordingSolver rec;
+  OUTOPT(S, C, rec, console);
+  const GlpkStats& st = rec.glpk.stats();
+  table().push_back({what, perturbed, ref, S.EPSEND, C.RETCODE, st.solves, st.rescues, st.exact});
+
+  EXPECT_EQ(S.STATUS, 0);
+  EXPECT_EQ(st.failures, 0) << rec.glpk.failure();
+  if (!perturbed && job->truth.feasible) {
+    EXPECT_EQ(C.RETCODE, 0);
+    EXPECT_LE(S.EPSEND, resolution) << "the true model needs eps " << job->truth.eps_needed;
+  }
+  if (ref.lo > S.EPS0) {
+    // No feasible point at EPS0: the least infeasible one, to be reviewed.
+    EXPECT_EQ(C.RETCODE, 5) << "eps* >= " << ref.lo;
+    EXPECT_EQ(rec.accepted, 0);
+    EXPECT_EQ(rec.least, 1);
+    return S.EPSEND;
+  }
+  EXPECT_LE(ref.hi, S.EPS0) << "eps* may lie on either side of EPS0";
+  EXPECT_EQ(C.RETCODE, 0) << "eps* <= " << ref.hi;
+  // |EPSEND - eps*| within the resolution for every eps* of the bracket.
+  EXPECT_LE(S.EPSEND - resolution, ref.lo) << "EPSEND " << S.EPSEND;
+  EXPECT_GE(S.EPSEND + resolution, ref.hi) << "EPSEND " << S.EPSEND;
+  EXPECT_GE(rec.accepted, 1);
+  if (rec.accepted >= 1) expect_within_accepted_bounds(*job, lp, rec);
+  return S.EPSEND;
+}
+
+void PrintTo(const Model& m, std::ostream* os) {
+  *os << model_name(m);
+}
+void PrintTo(const Row& r, std::ostream* os) {
+  *os << r.units.name << "_" << model_name(r.model);
+}
+
+std::string row_name(const ::testing::TestParamInfo<Row>& info) {
+  return std::string(info.param.units.name) + "_" + model_name(info.param.model);
+}
+
+class FitInUnitSystem : public ::testing::TestWithParam<Row> {};
+
+TEST_P(FitInUnitSystem, EndsAtTheExactEpsWithinItsBands) {
+  const Row& row = GetParam();
+  fit_and_check(row.units, row.model, false);
+  fit_and_check(row.units, row.model, true);
+}
+
+// n, neig, kind, norm, objfun, c, seed
+INSTANTIATE_TEST_SUITE_P(
+    Jobs, FitInUnitSystem,
+    ::testing::Values(
+        Row{kSi, {1, 1, 2, 0, 0, 1.0, 101}}, Row{kMm, {1, 0, 0, 0, 4, 1.0, 102}},
+        Row{kLarge, {3, 2, -2, 1, 5, 1.0, 103}}, Row{kSmall, {6, 6, 2, 1, 1, 1.0, 104}},
+        Row{kMm, {12, 6, -2, 0, 7, 1e-2, 105}}, Row{kSmall, {8, 4, 0, 1, 3, 1e-2, 106}},
+        Row{kSi, {8, 5, 2, 1, 2, 1e-3, 107}}, Row{kLarge, {20, 10, -2, 0, 6, 1e2, 108}},
+        Row{kSmall, {5, 10, -1, 1, 6, 1.0, 109}}, Row{kSi, {16, 6, 1, 1, 5, 1e2, 110}},
+        Row{kMm, {30, 10, 2, 0, 3, 1.0, 111}}, Row{kLarge, {40, 10, -2, 0, 1, 1.0, 112}},
+        Row{kSi, {50, 10, 2, 0, 0, 1.0, 113}}, Row{kMm, {50, 10, 2, 1, 2, 1e2, 114}}),
+    row_name);
+
+class SameEpsInEveryUnitSystem : public ::testing::TestWithParam<Model> {};
+
+TEST_P(SameEpsInEveryUnitSystem, AsGeneratedAndPerturbed) {
+  const Model& m = GetParam();
+  for (bool perturbed : {false, true}) {
+    std::vector<double> epsend;
+    for (const Units& u : kAllUnits) epsend.push_back(fit_and_check(u, m, perturbed));
+    for (size_t k = 1; k < epsend.size(); ++k)
+      EXPECT_EQ(epsend[k], epsend[0]) << kAllUnits[k].name << (perturbed ? " perturbed" : "");
+  }
+}
+
+// KIND +-1 with unit modal masses (NORM 0): no band has an absolute term.
+INSTANTIATE_TEST_SUITE_P(
+    Models, SameEpsInEveryUnitSystem,
+    ::testing::Values(Model{1, 2, 1, 0, 0, 1.0, 201}, Model{8, 10, 1, 0, 4, 1.0, 202},
+                      Model{4, 6, -1, 0, 5, 1e-2, 203}, Model{6, 10, -1, 0, 3, 1e2, 204},
+                      Model{30, 10, 1, 0, 1, 1.0, 205}, Model{2, 10, 1, 0, 3, 1.0, 206}),
+    [](const ::testing::TestParamInfo<Model>& info) { return model_name(info.param); });
+
+}  // namespace
+}  // namespace kavir
