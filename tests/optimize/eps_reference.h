@@ -8,15 +8,17 @@
 // optimum of one LP with eps as a further variable:
 //   minimise eps  s.t.  lo_r + lo_r' eps <= A_r x <= hi_r + hi_r' eps,
 //                       variable bounds, eps >= 0.
-// The forms come from LIMITS at two eps below the kink. GLPK's simplex
-// method solves that LP in floating point, brought to unit scale by powers
-// of two first (without that, its "optimal" eps is off by up to 80 % in some
-// unit systems); the answer is then proven to lie in [lo, hi]:
+// The forms come from LIMITS at two eps below the kink (and agree with it at
+// a third to rounding). GLPK's simplex method solves that LP in floating
+// point, brought to unit scale by powers of two first (without that, its
+// "optimal" eps is off by up to 80 % in some unit systems); the answer is
+// then proven to lie in [lo, hi]:
 // - lo from the multipliers: for any y and finite variable bounds the
 //   Lagrangian bound lies below the optimum, whatever the rounding of y;
 //   it is evaluated with a bound on the rounding error of every sum;
-// - hi from the point of the same LP with the constant bounds moved inside
-//   by a relative 1e-8: it meets every bound of LIMITS(hi), each row
+// - hi from the point of the same LP with the bounds that do not move with
+//   eps taken inside by a relative 1e-11 (1e-9, 1e-7 if the point does not
+//   clear its rounding): it meets every bound of LIMITS(hi), each row
 //   activity counted with its rounding error.
 // GLPK's rational simplex (glp_exact) can solve it as well, from the
 // floating-point basis. It reads every double as the nearest fraction

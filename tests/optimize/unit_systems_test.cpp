@@ -341,7 +341,9 @@ TEST_P(SameEpsInEveryUnitSystem, AsGeneratedAndPerturbed) {
   }
 }
 
-// KIND +-1 with unit modal masses (NORM 0): no band has an absolute term.
+// KIND +-1 with unit modal masses (NORM 0): no global rows, whose bands have
+// an absolute term; every other band is relative to its target or, for the
+// coupling and stiffness rows, dimensionless.
 INSTANTIATE_TEST_SUITE_P(
     Models, SameEpsInEveryUnitSystem,
     ::testing::Values(Model{1, 2, 1, 0, 0, 1.0, 201}, Model{8, 10, 1, 0, 4, 1.0, 202},
