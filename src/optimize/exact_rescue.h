@@ -1,9 +1,10 @@
 // The last resort for an LP answer that fails the bound check: GLPK's
-// simplex method in exact rational arithmetic (glp_exact), started from the
-// problem's current basis and bounded in time. Its answer is exact for the
-// problem as given (the double data taken as exact rationals), so an optimum
-// meets every bound up to the rounding of the result to doubles, and
-// "infeasible" is a true verdict, free of any tolerance.
+// simplex method in rational arithmetic (glp_exact), started from the
+// problem's current basis and bounded in time. GLPK reads each double as a
+// fraction within a relative 1e-9 of it, so the answer is exact for a problem
+// within 1e-9 of the given one: an optimum meets every bound to about that,
+// far inside the bound check's 1e-6, and its infeasibility verdict is free of
+// the simplex tolerances (though not of that 1e-9).
 #pragma once
 
 #include <string>
