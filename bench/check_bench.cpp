@@ -16,6 +16,10 @@
 namespace kavir {
 namespace {
 
+using testing::StoredJob;
+using testing::fill_true_model;
+using testing::make_job;
+
 // The generated job with its true bodies as the fit result, centres of mass
 // slightly off the nodes so that the blocks are full.
 const StoredJob& largest_job() {

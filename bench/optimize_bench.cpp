@@ -18,6 +18,9 @@
 namespace kavir {
 namespace {
 
+using testing::StoredJob;
+using testing::make_job;
+
 // Forwards to the real solver and adds up the time spent in it.
 struct TimedSolver : LpSolver {
   LpSolver& inner;

@@ -21,6 +21,8 @@
 namespace kavir {
 namespace {
 
+using testing::make_job;
+
 struct Case {
   int n, neig, kind, nvar, nstep, objfun;
   unsigned seed;

@@ -1,16 +1,16 @@
 #include "genjob.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "beam_element.h"
+#include "files.h"
+#include "temp_dir.h"
 #include "fields.h"
 #include "frame_model.h"
 #include "job_truth.h"
@@ -21,37 +21,10 @@ namespace genjob {
 namespace {
 
 namespace fs = std::filesystem;
-
-// One folder per test process, removed at the end.
-const fs::path& test_root() {
-  static const fs::path root =
-      fs::temp_directory_path() / ("genjob_test_" + std::to_string(::getpid()));
-  return root;
-}
-
-class RemoveTestRoot : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(test_root()); }
-};
-const auto* const kRemoveTestRoot = ::testing::AddGlobalTestEnvironment(new RemoveTestRoot);
-
-fs::path temp_dir(const std::string& name) {
-  const fs::path d = test_root() / name;
-  fs::remove_all(d);
-  return d;
-}
-
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-void write_lines(const fs::path& p, const std::vector<std::string>& lines) {
-  std::ofstream out(p);
-  for (const std::string& l : lines) out << l << "\n";
-}
+using kavir::testing::read_lines;
+using kavir::testing::temp_dir;
+using kavir::testing::write_file;
+using kavir::testing::write_lines;
 
 // Columns col..col+width-1 (1-based) read with sscanf.
 double column_value(const std::string& line, int col, int width) {
@@ -60,8 +33,7 @@ double column_value(const std::string& line, int col, int width) {
   return v;
 }
 
-JobTruth generate(const JobPlan& plan, const std::string& tag) {
-  const fs::path dir = temp_dir(tag);
+JobTruth generate(const JobPlan& plan, const fs::path& dir) {
   std::string error;
   EXPECT_TRUE(generate_job(plan, dir.string(), &error)) << error;
   JobTruth t;
@@ -185,9 +157,8 @@ TEST(Truth, RoundTripKeepsEveryValue) {
   s.nmass = 3;
   s.neig = 2;
   s.norm = 1;
-  const JobTruth t = generate(s, "trip");
+  const JobTruth t = generate(s, temp_dir("trip"));
   const fs::path copy = temp_dir("trip_copy");
-  fs::create_directories(copy);
   std::string error;
   ASSERT_TRUE(write_truth((copy / "t.truth").string(), t, &error)) << error;
   JobTruth u;
@@ -210,9 +181,9 @@ TEST(Truth, RoundTripKeepsEveryValue) {
   EXPECT_EQ(u.kmat.size(), 18u * 19u / 2u);
   EXPECT_EQ(u.kmat[18], t.k[1][1]);  // row 2 starts after the 18 values of row 1
 
-  std::ofstream(copy / "bad.truth") << "KROW 1 1.0 x\n";
+  write_file(copy / "bad.truth", "KROW 1 1.0 x\n");
   EXPECT_FALSE(read_truth((copy / "bad.truth").string(), u, &error));
-  std::ofstream(copy / "unknown.truth") << "SOMETHING 1\n";
+  write_file(copy / "unknown.truth", "SOMETHING 1\n");
   EXPECT_FALSE(read_truth((copy / "unknown.truth").string(), u, &error));
 }
 
@@ -224,8 +195,8 @@ TEST(Listings, DataLinesAreInTheirColumns) {
   s.nmass = 2;
   s.neig = 3;
   s.seed = 11;
-  const JobTruth t = generate(s, "cols");
-  const fs::path dir = test_root() / "cols";
+  const fs::path dir = temp_dir("cols");
+  const JobTruth t = generate(s, dir);
 
   const std::vector<std::string> control = read_lines(dir / "cols.fms");
   const auto record = std::find_if(control.begin(), control.end(), [](const std::string& l) {
@@ -296,8 +267,8 @@ TEST_P(GeneratedJob, ReadsBackAndAgreesWithItsModel) {
   s.windows_names = c.windows;
   s.control_ext = c.ext;
   s.seed = 100 + c.n;
-  const JobTruth t = generate(s, s.name);
-  const fs::path dir = test_root() / s.name;
+  const fs::path dir = temp_dir(s.name);
+  const JobTruth t = generate(s, dir);
   EXPECT_TRUE(fs::exists(dir / (s.name + "." + c.ext)));
   EXPECT_EQ(t.retcode, 0);
   Replay r;
@@ -361,7 +332,7 @@ TEST(TrueModel, FeasibleForTheCommonSizes) {
       s.neig = neig;
       s.seed = 3 * n + neig;
       s.noise = false;
-      const JobTruth t = generate(s, "feasible");
+      const JobTruth t = generate(s, temp_dir("feasible"));
       EXPECT_TRUE(t.feasible) << n << "/" << neig << ": "
                               << (t.violations.empty() ? "" : t.violations[0]);
       EXPECT_LT(t.eps_needed, 1e-4) << n << "/" << neig;
@@ -370,7 +341,7 @@ TEST(TrueModel, FeasibleForTheCommonSizes) {
   one.name = "one";
   one.nmass = 1;
   one.neig = 3;
-  const JobTruth t = generate(one, "one");
+  const JobTruth t = generate(one, temp_dir("one"));
   EXPECT_FALSE(t.feasible);
   ASSERT_FALSE(t.violations.empty());
   EXPECT_NE(t.violations[0].find("triangle row"), std::string::npos);
@@ -383,8 +354,8 @@ TEST(Replay, NoticesALineInTheWrongPlace) {
   s.name = "moved";
   s.nmass = 2;
   s.neig = 2;
-  const JobTruth t = generate(s, "moved");
-  const fs::path dir = test_root() / "moved";
+  const fs::path dir = temp_dir("moved");
+  const JobTruth t = generate(s, dir);
   struct Edit {
     const char* file;
     const char* after;  // a blank line is put after the first line starting so
@@ -424,7 +395,7 @@ TEST(ErrorJobs, RecordCountsOverriddenGiveTheReturnCode) {
     s.kind = c.kind;
     s.record_nmass = c.record_n;
     s.record_neig = c.record_neig;
-    const JobTruth t = generate(s, "err");
+    const JobTruth t = generate(s, temp_dir("err"));
     EXPECT_EQ(t.retcode, c.retcode) << c.record_n << "/" << c.record_neig;
     EXPECT_EQ(t.params.nmass, c.record_n);
     EXPECT_FALSE(t.notes.empty());

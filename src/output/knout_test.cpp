@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "output/output_fixture.h"
+#include "output_fixture.h"
 
 namespace kavir {
 namespace {
 
-using outtest::OutputRun;
+using testing::OutputRun;
 
 TEST(Knout, FilesAsMbsCodeAsks) {
   struct Case {

@@ -5,15 +5,15 @@
 
 #include <algorithm>
 
-#include "output/output_fixture.h"
+#include "output_fixture.h"
 #include "records/layout.h"
 
 namespace kavir {
 namespace {
 
-using outtest::index_of;
-using outtest::OutputRun;
-using outtest::starting_with;
+using testing::index_of;
+using testing::OutputRun;
+using testing::starting_with;
 
 // The report of a run without MBS files, as lines on the screen.
 std::vector<std::string> report_of(OutputRun& r) {

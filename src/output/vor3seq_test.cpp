@@ -7,15 +7,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "output/output_fixture.h"
+#include "output_fixture.h"
 #include "records/layout.h"
 
 namespace kavir {
 namespace {
 
-using outtest::index_of;
-using outtest::OutputRun;
-using outtest::starting_with;
+using testing::index_of;
+using testing::OutputRun;
+using testing::starting_with;
 
 std::vector<std::string> data_file_of(OutputRun& r) {
   r.C->MBSCODE = 0;

@@ -3,38 +3,19 @@
 #include "run/platform.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
+
+#include "files.h"
+#include "temp_dir.h"
 
 namespace kavir {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/kavir-disk-XXXXXX";
-    const char* made = ::mkdtemp(tmpl);
-    EXPECT_NE(made, nullptr);
-    path = made ? made : "";
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  std::string operator/(const std::string& name) const { return (path / name).string(); }
-};
-
-std::string bytes_of(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using testing::read_file;
+using testing::TempDir;
+using testing::write_file;
 
 std::vector<std::string> lines_read(RealDisk& disk, const std::string& name) {
   std::string why;
@@ -49,7 +30,7 @@ std::vector<std::string> lines_read(RealDisk& disk, const std::string& name) {
 TEST(RealDisk, RefusesWithTheReason) {
   TempDir d;
   fs::create_directory(d.path / "beam.dat");
-  std::ofstream(d / "beam.fms") << "x\n";
+  write_file(d / "beam.fms", "x\n");
   RealDisk disk;
   struct Case {
     const char* title;
@@ -123,7 +104,7 @@ TEST(RealDisk, ReadsLinesWithoutTheirLineEnds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
-    std::ofstream(d / "in.lis", std::ios::binary | std::ios::trunc) << c.bytes;
+    write_file(d / "in.lis", c.bytes);
     EXPECT_EQ(lines_read(disk, d / "in.lis"), c.lines);
   }
 }
@@ -145,7 +126,7 @@ TEST(RealDisk, WritesReplacesAndReadsBack) {
       want += l + "\n";
     }
     EXPECT_TRUE(out->close(&why)) << why;
-    EXPECT_EQ(bytes_of(d / "job.err"), want);
+    EXPECT_EQ(read_file(d / "job.err"), want);
     EXPECT_EQ(lines_read(disk, d / "job.err"), lines);
   }
 }

@@ -12,6 +12,10 @@
 namespace kavir {
 namespace {
 
+using testing::StoredJob;
+using testing::fill_true_model;
+using testing::make_job;
+
 struct Case {
   int n, neig, kind, norm;
   unsigned seed;

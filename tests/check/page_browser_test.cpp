@@ -9,7 +9,9 @@
 #include <cstdlib>
 
 #include "genjob.h"
+#include "files.h"
 #include "job_run.h"
+#include "temp_dir.h"
 #include "png_image.h"
 
 namespace kavir::testing {

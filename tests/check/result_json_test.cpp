@@ -5,7 +5,9 @@
 #include <nlohmann/json.hpp>
 
 #include "genjob.h"
+#include "files.h"
 #include "job_run.h"
+#include "temp_dir.h"
 #include "scripted_solver.h"
 
 namespace kavir::testing {

@@ -6,31 +6,20 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 #include <string>
+
+#include "files.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/kavir-cli-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using kavir::testing::read_file;
+using kavir::testing::TempDir;
+using kavir::testing::write_file;
 
 struct Result {
   int exit_status = -1;
@@ -61,8 +50,8 @@ TEST(Cli, MissingControlFileWithJobArgument) {
   Result r = run(std::string("cd ") + d.path.string() + " && " + KAVIR_EXE + " nojob");
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, "");
-  EXPECT_EQ(slurp(d.path / "nojob.lst"), "\n ( Rueckkehrcode :     -1  )\n");
-  EXPECT_EQ(slurp(d.path / "nojob.err"), " -1\n");
+  EXPECT_EQ(read_file(d.path / "nojob.lst"), "\n ( Rueckkehrcode :     -1  )\n");
+  EXPECT_EQ(read_file(d.path / "nojob.err"), " -1\n");
 }
 
 TEST(Cli, JobInAnotherDirectoryKeepsItsFilesThere) {
@@ -70,7 +59,7 @@ TEST(Cli, JobInAnotherDirectoryKeepsItsFilesThere) {
   fs::create_directory(d.path / "jobs");
   Result r = run(std::string(KAVIR_EXE) + " " + (d.path / "jobs" / "beam").string());
   EXPECT_EQ(r.exit_status, 0);
-  EXPECT_EQ(slurp(d.path / "jobs" / "beam.err"), " -1\n");
+  EXPECT_EQ(read_file(d.path / "jobs" / "beam.err"), " -1\n");
   EXPECT_TRUE(fs::exists(d.path / "jobs" / "beam.lst"));
 }
 
@@ -79,7 +68,7 @@ TEST(Cli, PromptWithPipedInputListsOnStdout) {
   Result r = run(std::string("cd ") + d.path.string() + " && printf ' no job \\n' | " + KAVIR_EXE);
   EXPECT_EQ(r.exit_status, 0);
   EXPECT_EQ(r.out, " k a v i r  1.1 :  Eingabedateiname : \n\n ( Rueckkehrcode :     -1  )\n");
-  EXPECT_EQ(slurp(d.path / "nojob.err"), " -1\n");
+  EXPECT_EQ(read_file(d.path / "nojob.err"), " -1\n");
   EXPECT_FALSE(fs::exists(d.path / "nojob.lst"));
 }
 
@@ -109,9 +98,9 @@ TEST(Cli, ExampleJobRunsToReturnCodeZero) {
   Result r =
       run(std::string("cd ") + d.path.string() + " && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE + " beam");
   EXPECT_EQ(r.exit_status, 0);
-  std::string listing = slurp(d.path / "beam.lst");
+  std::string listing = read_file(d.path / "beam.lst");
   EXPECT_EQ(last_line(listing), " ( Rueckkehrcode :      0  )");
-  EXPECT_EQ(slurp(d.path / "beam.err"), " 0\n");
+  EXPECT_EQ(read_file(d.path / "beam.err"), " 0\n");
 }
 
 // Every file under the directory, by its path relative to it, with its bytes.
@@ -119,7 +108,7 @@ using Files = std::map<std::string, std::string>;
 Files snapshot(const fs::path& dir) {
   Files files;
   for (const auto& e : fs::recursive_directory_iterator(dir))
-    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = slurp(e.path());
+    if (e.is_regular_file()) files[fs::relative(e.path(), dir).string()] = read_file(e.path());
   return files;
 }
 
@@ -161,11 +150,11 @@ TEST(Cli, BlankInTheDirectoryReadsAndWritesOnlyThere) {
     // The job in run1/ writes only the generation-4 files (MBSCODE 1), so
     // that its control file, had it been read, would show in what is written.
     {
-      std::string fms = slurp(plain / "beam.fms");
+      std::string fms = read_file(plain / "beam.fms");
       const size_t at = fms.find("  -1   0   0     1.0");
       ASSERT_NE(at, std::string::npos);
       fms.replace(at, 4, "   1");
-      std::ofstream(plain / "beam.fms", std::ios::binary) << fms;
+      write_file(plain / "beam.fms", fms);
     }
     const auto plain_before = snapshot(plain);
     const auto spaced_before = snapshot(spaced);
@@ -184,8 +173,8 @@ TEST(Cli, BlankInTheDirectoryReadsAndWritesOnlyThere) {
                                       "beam_m._c_", "beam.json", "beam.html"};
     if (c.listing_file) expected.insert("beam.lst");
     EXPECT_EQ(changes(spaced_before, snapshot(spaced)), expected) << c.what;
-    EXPECT_EQ(slurp(spaced / "beam.err"), " 0\n") << c.what;
-    const std::string listing = c.listing_file ? slurp(spaced / "beam.lst") : r.out;
+    EXPECT_EQ(read_file(spaced / "beam.err"), " 0\n") << c.what;
+    const std::string listing = c.listing_file ? read_file(spaced / "beam.lst") : r.out;
     EXPECT_EQ(last_line(listing), " ( Rueckkehrcode :      0  )") << c.what;
   }
 }

@@ -2,7 +2,11 @@
 // 2, MBSCODE -1, NORM 1): read completely and run to return code 0.
 #include <gtest/gtest.h>
 
+#include "files.h"
 #include "job_run.h"
+#include "temp_dir.h"
+#include "truth_check.h"
+#include "job_truth.h"
 
 namespace kavir::testing {
 namespace {

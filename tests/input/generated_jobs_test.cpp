@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "genjob.h"
+#include "files.h"
 #include "job_run.h"
+#include "temp_dir.h"
+#include "truth_check.h"
+#include "job_truth.h"
 
 namespace kavir::testing {
 namespace {

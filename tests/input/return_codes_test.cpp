@@ -10,7 +10,9 @@
 #include <map>
 #include <memory>
 
+#include "files.h"
 #include "job_run.h"
+#include "temp_dir.h"
 #include "genjob.h"
 
 namespace kavir::testing {

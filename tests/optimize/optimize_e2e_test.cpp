@@ -20,6 +20,9 @@
 namespace kavir {
 namespace {
 
+using testing::StoredJob;
+using testing::make_job;
+
 struct Case {
   int n, neig, kind, nvar, nstep;
   unsigned seed;

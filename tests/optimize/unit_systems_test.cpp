@@ -28,6 +28,9 @@
 namespace kavir {
 namespace {
 
+using testing::StoredJob;
+using testing::make_job;
+
 // Masses times a, lengths times b (times stay seconds).
 struct Units {
   const char* name;

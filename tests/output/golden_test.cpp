@@ -8,40 +8,29 @@
 //   KAVIR_REGENERATE_GOLDEN=1 ./output_golden_test
 // and review every changed line before committing it.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <set>
-#include <sstream>
 
 #include "driver/kavir.h"
 #include "genjob.h"
 #include "optimize/glpk_solver.h"
-#include "output/output_fixture.h"
+#include "files.h"
+#include "output_fixture.h"
+#include "temp_dir.h"
 #include "run/platform_memory.h"
 
 namespace kavir {
 namespace {
 
 namespace fs = std::filesystem;
-using outtest::starting_with;
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::vector<std::string> split_lines(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using testing::read_file;
+using testing::split_lines;
+using testing::starting_with;
+using testing::temp_dir;
+using testing::write_file;
 
 // One generated job, run in memory: the job's files are loaded into a memory
 // disk under their bare names and the job name is given on the command line,
@@ -54,14 +43,12 @@ struct GoldenRun {
 
   // refused: names that cannot be created (as in a read-only folder).
   explicit GoldenRun(const genjob::JobPlan& plan, std::set<std::string> refused = {}) {
-    const fs::path dir = fs::temp_directory_path() /
-                         ("kavir_output_golden_" + std::to_string(::getpid())) / plan.name;
-    fs::remove_all(dir);
+    const fs::path dir = temp_dir("golden_" + plan.name);
     std::string error;
     EXPECT_TRUE(genjob::generate_job(plan, dir.string(), &error)) << error;
     for (const auto& e : fs::directory_iterator(dir))
       disk.files[e.path().filename().string()] = read_file(e.path());
-    fs::remove_all(dir.parent_path());
+    testing::remove_tree(dir);
     disk.read_only = std::move(refused);
     clock.value = DateTime{2001, 2, 3, 4, 5, 6};
     auto run = std::make_unique<RunData>();
@@ -93,7 +80,7 @@ void compare_with_golden(const std::string& name, const std::string& actual) {
   const fs::path golden = fs::path(KAVIR_GOLDEN_DIR) / name;
   const char* regen = std::getenv("KAVIR_REGENERATE_GOLDEN");
   if (regen && *regen && std::string(regen) != "0") {
-    std::ofstream(golden, std::ios::binary) << actual;
+    write_file(golden, actual);
     return;
   }
   ASSERT_TRUE(fs::exists(golden)) << golden << " is missing (KAVIR_REGENERATE_GOLDEN=1)";

@@ -9,49 +9,23 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "genjob.h"
+#include "temp_dir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    char tmpl[] = "/tmp/kavir-bad-XXXXXX";
-    path = ::mkdtemp(tmpl);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    fs::permissions(path, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(path, ec);
-  }
-};
-
-std::string slurp(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void spit(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary | std::ios::trunc);
-  out << text;
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> out;
-  std::istringstream in(text);
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
+using kavir::testing::read_file;
+using kavir::testing::split_lines;
+using kavir::testing::TempDir;
+using kavir::testing::write_file;
 
 std::string join(const std::vector<std::string>& lines, size_t count, const char* end = "\n") {
   std::string s;
@@ -114,21 +88,21 @@ Outcome run_job(const fs::path& dir) {
   for (size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) o.screen.append(buf, n);
   const int st = ::pclose(p);
   o.exit_status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  o.errors = slurp(errors);
+  o.errors = read_file(errors);
   fs::remove(errors);
   if (fs::is_regular_file(dir / "job.err")) {
-    const std::string err = slurp(dir / "job.err");
+    const std::string err = read_file(dir / "job.err");
     std::sscanf(err.c_str(), "%d", &o.rc);
     EXPECT_EQ(err, " " + std::to_string(o.rc) + "\n");
   }
-  if (fs::is_regular_file(dir / "job.lst")) o.listing = slurp(dir / "job.lst");
+  if (fs::is_regular_file(dir / "job.lst")) o.listing = read_file(dir / "job.lst");
   if (fs::is_regular_file(dir / "job_m._c_")) {
-    EXPECT_FALSE(holds_non_finite(slurp(dir / "job_m._c_")));
+    EXPECT_FALSE(holds_non_finite(read_file(dir / "job_m._c_")));
   }
   for (const char* ext : {"lst", "err", "dat", "vpr", "mdl"}) {
     const fs::path f = dir / (std::string("job.") + ext);
     if (fs::is_regular_file(f)) {
-      EXPECT_FALSE(holds_non_finite(slurp(f))) << f;
+      EXPECT_FALSE(holds_non_finite(read_file(f))) << f;
     }
   }
   EXPECT_FALSE(holds_non_finite(o.screen));
@@ -172,9 +146,9 @@ size_t record_index(const std::vector<std::string>& lines) {
 }
 
 void set_record(const fs::path& dir, const std::string& rec) {
-  auto lines = lines_of(slurp(dir / "job.fms"));
+  auto lines = split_lines(read_file(dir / "job.fms"));
   lines[record_index(lines)] = rec;
-  spit(dir / "job.fms", join(lines, lines.size()));
+  write_file(dir / "job.fms", join(lines, lines.size()));
 }
 
 void make_dir(const fs::path& p) {
@@ -196,60 +170,60 @@ TEST(BadInput, DamagedJobsEndWithTheirReturnCode) {
       {"CR LF line ends in every file", true,
        [](const fs::path& d) {
          for (const char* f : {"job.fms", "job_m.lis", "job_n.lis", "job_e.lis"})
-           spit(d / f, join(lines_of(slurp(d / f)), 100000, "\r\n"));
+           write_file(d / f, join(split_lines(read_file(d / f)), 100000, "\r\n"));
        },
        0},
       {"a title of 10000 characters", true,
-       [&](const fs::path& d) { spit(d / "job.fms", long_text + "\n" + slurp(d / "job.fms")); }, 0},
+       [&](const fs::path& d) { write_file(d / "job.fms", long_text + "\n" + read_file(d / "job.fms")); }, 0},
       {"lines of 10000 characters in every listing", true,
        [&](const fs::path& d) {
          for (const char* f : {"job_m.lis", "job_n.lis", "job_e.lis"})
-           spit(d / f, long_text + "\n" + slurp(d / f) + long_text + "\n");
+           write_file(d / f, long_text + "\n" + read_file(d / f) + long_text + "\n");
        },
        0},
       {"a control record followed by 10000 blanks", false,
        [](const fs::path& d) {
-         auto lines = lines_of(slurp(d / "job.fms"));
+         auto lines = split_lines(read_file(d / "job.fms"));
          lines[record_index(lines)] += std::string(10000, ' ');
-         spit(d / "job.fms", join(lines, lines.size()));
+         write_file(d / "job.fms", join(lines, lines.size()));
        },
        0},
       {"NUL bytes in a title", true,
        [](const fs::path& d) {
-         spit(d / "job.fms", std::string("ti\0tle\n", 7) + slurp(d / "job.fms"));
+         write_file(d / "job.fms", std::string("ti\0tle\n", 7) + read_file(d / "job.fms"));
        },
        0},
       {"a NUL byte in the control record", false,
        [](const fs::path& d) {
-         auto lines = lines_of(slurp(d / "job.fms"));
+         auto lines = split_lines(read_file(d / "job.fms"));
          lines[record_index(lines)][1] = '\0';
-         spit(d / "job.fms", join(lines, lines.size()));
+         write_file(d / "job.fms", join(lines, lines.size()));
        },
        1},
       {"NaN as a stiffness value", false,
        [](const fs::path& d) {
-         auto lines = lines_of(slurp(d / "job_m.lis"));
+         auto lines = split_lines(read_file(d / "job_m.lis"));
          for (auto& l : lines)
            if (l.size() >= 80 && l.substr(0, 5) == "    1") {
              l.replace(5, 15, "            NaN");
              break;
            }
-         spit(d / "job_m.lis", join(lines, lines.size()));
+         write_file(d / "job_m.lis", join(lines, lines.size()));
        },
        2},
       {"Inf as a node coordinate", false,
        [](const fs::path& d) {
-         auto lines = lines_of(slurp(d / "job_n.lis"));
+         auto lines = split_lines(read_file(d / "job_n.lis"));
          lines[0].replace(10, 12, "         Inf");
-         spit(d / "job_n.lis", join(lines, lines.size()));
+         write_file(d / "job_n.lis", join(lines, lines.size()));
        },
        3},
       {"1E999 as an eigenvector component", false,
        [](const fs::path& d) {
          // The last line of the last eigenvector, just before the line skipped after it.
-         auto lines = lines_of(slurp(d / "job_e.lis"));
+         auto lines = split_lines(read_file(d / "job_e.lis"));
          lines[lines.size() - 2].replace(1, 14, "         1E999");
-         spit(d / "job_e.lis", join(lines, lines.size()));
+         write_file(d / "job_e.lis", join(lines, lines.size()));
        },
        4},
       {"every parameter out of range", true,
@@ -273,10 +247,10 @@ TEST(BadInput, DamagedJobsEndWithTheirReturnCode) {
          set_record(d, record({51, 2, 2, 0, 4, 1, 0, -1, 0, 0}, {"1.0", "1.0", "0", "0.5", ".01"}));
        },
        51},
-      {"an empty control file", true, [](const fs::path& d) { spit(d / "job.fms", ""); }, 1},
-      {"an empty first listing", true, [](const fs::path& d) { spit(d / "job_m.lis", ""); }, 2},
-      {"an empty second listing", true, [](const fs::path& d) { spit(d / "job_n.lis", ""); }, 3},
-      {"an empty third listing", true, [](const fs::path& d) { spit(d / "job_e.lis", ""); }, 4},
+      {"an empty control file", true, [](const fs::path& d) { write_file(d / "job.fms", ""); }, 1},
+      {"an empty first listing", true, [](const fs::path& d) { write_file(d / "job_m.lis", ""); }, 2},
+      {"an empty second listing", true, [](const fs::path& d) { write_file(d / "job_n.lis", ""); }, 3},
+      {"an empty third listing", true, [](const fs::path& d) { write_file(d / "job_e.lis", ""); }, 4},
       {"a directory as the control file", true, [](const fs::path& d) { make_dir(d / "job.fms"); },
        -1},
       {"a directory as the first listing", true,
@@ -318,15 +292,15 @@ TEST(BadInput, EveryTruncationReportsTheListingThatEnded) {
        {File{"job.fms", 1}, File{"job_m.lis", 2}, File{"job_n.lis", 3}, File{"job_e.lis", 4}}) {
     TempDir d;
     make_job(d.path, small_job(false));
-    const auto lines = lines_of(slurp(d.path / f.name));
+    const auto lines = split_lines(read_file(d.path / f.name));
     ASSERT_FALSE(lines.empty());
     for (size_t keep = 0; keep < lines.size(); ++keep) {
       SCOPED_TRACE(std::string(f.name) + " cut after line " + std::to_string(keep));
-      spit(d.path / f.name, join(lines, keep));
+      write_file(d.path / f.name, join(lines, keep));
       const Outcome o = run_job(d.path);
       EXPECT_EQ(o.rc, f.rc);
     }
-    spit(d.path / f.name, join(lines, lines.size()));
+    write_file(d.path / f.name, join(lines, lines.size()));
     EXPECT_EQ(run_job(d.path).rc, 0);
   }
 }

@@ -1,11 +1,10 @@
 #include "job_store.h"
 
-#include <unistd.h>
+#include <cmath>
 
-#include <cstdlib>
-#include <filesystem>
+#include "temp_dir.h"
 
-namespace kavir {
+namespace kavir::testing {
 
 void fill_store(const genjob::JobTruth& t, ModelStore& S, CommonArea& C) {
   const genjob::RunParams& p = t.params;
@@ -62,18 +61,14 @@ void fill_true_model(const genjob::JobTruth& t, ModelStore& S, CommonArea& C) {
 }
 
 std::unique_ptr<StoredJob> make_job(const genjob::JobPlan& plan, std::string* error) {
-  namespace fs = std::filesystem;
-  static int serial = 0;
-  const fs::path dir = fs::temp_directory_path() /
-                       ("kavir_opt_" + std::to_string(::getpid()) + "_" + std::to_string(++serial));
-  fs::remove_all(dir);
+  const fs::path dir = temp_dir("store");
   if (!genjob::generate_job(plan, dir.string(), error)) return nullptr;
   auto job = std::make_unique<StoredJob>();
   const bool ok = genjob::read_truth((dir / (plan.name + ".truth")).string(), job->truth, error);
-  fs::remove_all(dir);
+  remove_tree(dir);
   if (!ok) return nullptr;
   fill_store(job->truth, job->S, job->C);
   return job;
 }
 
-}  // namespace kavir
+}  // namespace kavir::testing

@@ -10,7 +10,7 @@
 #include "job_truth.h"
 #include "run/model_data.h"
 
-namespace kavir {
+namespace kavir::testing {
 
 struct StoredJob {
   ModelStore S;
@@ -30,4 +30,4 @@ void fill_true_model(const genjob::JobTruth& t, ModelStore& S, CommonArea& C);
 // loads it. Null (with a reason) when the generator fails.
 std::unique_ptr<StoredJob> make_job(const genjob::JobPlan& plan, std::string* error);
 
-}  // namespace kavir
+}  // namespace kavir::testing

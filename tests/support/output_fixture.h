@@ -13,7 +13,7 @@
 #include "run/model_data.h"
 #include "run/platform_memory.h"
 
-namespace kavir::outtest {
+namespace kavir::testing {
 
 // Index of the first line equal to line, -1 when there is none.
 inline int index_of(const std::vector<std::string>& lines, const std::string& line) {
@@ -103,4 +103,4 @@ struct OutputRun {
   }
 };
 
-}  // namespace kavir::outtest
+}  // namespace kavir::testing

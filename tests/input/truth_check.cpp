@@ -1,30 +1,19 @@
-#include "job_run.h"
+#include "truth_check.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
-#include "run/io.h"
+#include "files.h"
 
 namespace kavir::testing {
 
+namespace fs = std::filesystem;
+
 namespace {
-
-const fs::path& test_root() {
-  static const fs::path root =
-      fs::temp_directory_path() / ("kavir_input_e2e_" + std::to_string(::getpid()));
-  return root;
-}
-
-class RemoveTestRoot : public ::testing::Environment {
- public:
-  void TearDown() override { fs::remove_all(test_root()); }
-};
-const auto* const kRemoveTestRoot = ::testing::AddGlobalTestEnvironment(new RemoveTestRoot);
 
 // Relative closeness for values computed in another order of summation.
 bool close(double a, double b, double rel) {
@@ -32,45 +21,6 @@ bool close(double a, double b, double rel) {
 }
 
 }  // namespace
-
-fs::path temp_dir(const std::string& tag) {
-  const fs::path d = test_root() / tag;
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
-}
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void write_file(const fs::path& p, const std::string& content) {
-  std::ofstream(p, std::ios::binary) << content;
-}
-
-std::vector<std::string> read_lines(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::vector<std::string> out;
-  for (std::string l; std::getline(in, l);) out.push_back(l);
-  return out;
-}
-
-void write_lines(const fs::path& p, const std::vector<std::string>& lines) {
-  std::ofstream out(p, std::ios::binary);
-  for (const std::string& l : lines) out << l << "\n";
-}
-
-int JobRun::go(const fs::path& dir, const std::string& name) {
-  *run = RunData{};
-  std::vector<std::string> args = {(dir / name).string()};
-  Platform p{disk, console, clock, args};
-  Io io(p);
-  rc = KAVIR(*run, io, *solver);
-  return rc;
-}
 
 void expect_matches_truth(const RunData& run, const genjob::JobTruth& t, const fs::path& dir) {
   const ModelStore& S = run.S;
