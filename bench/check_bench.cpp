@@ -16,19 +16,15 @@
 namespace kavir {
 namespace {
 
-using testing::StoredJob;
 using testing::fill_true_model;
 using testing::make_job;
+using testing::StoredJob;
 
 // The generated job with its true bodies as the fit result, centres of mass
 // slightly off the nodes so that the blocks are full.
 const StoredJob& largest_job() {
   static const std::unique_ptr<StoredJob> job = [] {
-    genjob::JobPlan plan;
-    plan.name = "chk50";
-    plan.nmass = 50;
-    plan.neig = 10;
-    plan.kind = 2;
+    const genjob::JobPlan plan{.name = "chk50", .nmass = 50, .neig = 10, .kind = 2};
     std::string error;
     auto j = make_job(plan, &error);
     if (!j) {

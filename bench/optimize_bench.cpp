@@ -18,8 +18,8 @@
 namespace kavir {
 namespace {
 
-using testing::StoredJob;
 using testing::make_job;
+using testing::StoredJob;
 
 // Forwards to the real solver and adds up the time spent in it.
 struct TimedSolver : LpSolver {
@@ -49,12 +49,7 @@ struct TimedSolver : LpSolver {
 
 // The 50-body job in SI (units 0) and in millimetre-tonne-second (units 1).
 std::unique_ptr<StoredJob> make_job50(bool mm) {
-  genjob::JobPlan plan;
-  plan.name = "bench";
-  plan.nmass = 50;
-  plan.neig = 10;
-  plan.kind = 2;
-  plan.seed = 7;
+  genjob::JobPlan plan{.name = "bench", .nmass = 50, .neig = 10, .seed = 7, .kind = 2};
   if (mm) {
     plan.mass_factor = 1e-3;
     plan.length_factor = 1e3;

@@ -39,15 +39,14 @@ int run() {
       // value (first-pass weights) must not change even where the optimum
       // is not unique.
       if (one_pass) c.nvar = 0;
-      genjob::JobPlan plan;
-      plan.name = "cmp";
-      plan.nmass = c.n;
-      plan.neig = c.neig;
-      plan.kind = c.kind;
-      plan.nvar = c.nvar;
-      plan.nstep = c.nstep;
-      plan.objfun = c.objfun;
-      plan.seed = c.seed;
+      const genjob::JobPlan plan{.name = "cmp",
+                                 .nmass = c.n,
+                                 .neig = c.neig,
+                                 .seed = c.seed,
+                                 .kind = c.kind,
+                                 .nvar = c.nvar,
+                                 .nstep = c.nstep,
+                                 .objfun = c.objfun};
       std::string error;
       auto job = make_job(plan, &error);
       if (!job) {
@@ -104,17 +103,16 @@ int run_units(int only_scheme) {
     long rescues = 0, exact = 0;
     for (const Units& u : units)
       for (const Job& c : jobs) {
-        genjob::JobPlan plan;
-        plan.name = "units";
-        plan.nmass = c.n;
-        plan.neig = c.neig;
-        plan.kind = c.kind;
-        plan.norm = c.norm;
-        plan.objfun = c.objfun;
-        plan.seed = static_cast<unsigned>(7 * c.n + c.neig);
-        plan.mass_factor = u.mass;
-        plan.length_factor = u.length;
-        plan.moment_factor = c.moment;
+        const genjob::JobPlan plan{.name = "units",
+                                   .nmass = c.n,
+                                   .neig = c.neig,
+                                   .seed = static_cast<std::uint64_t>(7 * c.n + c.neig),
+                                   .kind = c.kind,
+                                   .norm = c.norm,
+                                   .objfun = c.objfun,
+                                   .mass_factor = u.mass,
+                                   .length_factor = u.length,
+                                   .moment_factor = c.moment};
         std::string error;
         auto job = make_job(plan, &error);
         if (!job) {

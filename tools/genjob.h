@@ -18,8 +18,8 @@ struct JobPlan {
 
   // Counts written into the control record instead of nmass and neig, for
   // jobs that test the program's failures (e.g. 51 bodies).
-  std::optional<int> record_nmass;
-  std::optional<int> record_neig;
+  std::optional<int> record_nmass = std::nullopt;
+  std::optional<int> record_neig = std::nullopt;
 
   // The control record. norm 0 also has the eigenvectors written with unit
   // modal mass; any other value has them scaled to a largest component of 1.

@@ -9,12 +9,13 @@
 #include <vector>
 
 #include "beam_element.h"
-#include "files.h"
-#include "temp_dir.h"
 #include "fields.h"
+#include "files.h"
 #include "frame_model.h"
 #include "job_truth.h"
+#include "param_name.h"
 #include "replay.h"
+#include "temp_dir.h"
 #include "true_model.h"
 
 namespace genjob {
@@ -152,11 +153,7 @@ TEST(Fields, ReaderViewOfAField) {
 // --- Generated jobs ----------------------------------------------------------------
 
 TEST(Truth, RoundTripKeepsEveryValue) {
-  JobPlan s;
-  s.name = "trip";
-  s.nmass = 3;
-  s.neig = 2;
-  s.norm = 1;
+  const JobPlan s{.name = "trip", .nmass = 3, .neig = 2, .norm = 1};
   const JobTruth t = generate(s, temp_dir("trip"));
   const fs::path copy = temp_dir("trip_copy");
   std::string error;
@@ -190,11 +187,7 @@ TEST(Truth, RoundTripKeepsEveryValue) {
 // The data lines sit in the reader's columns (read here with sscanf, apart
 // from the generator's own reading).
 TEST(Listings, DataLinesAreInTheirColumns) {
-  JobPlan s;
-  s.name = "cols";
-  s.nmass = 2;
-  s.neig = 3;
-  s.seed = 11;
+  const JobPlan s{.name = "cols", .nmass = 2, .neig = 3, .seed = 11};
   const fs::path dir = temp_dir("cols");
   const JobTruth t = generate(s, dir);
 
@@ -246,10 +239,17 @@ TEST(Listings, DataLinesAreInTheirColumns) {
 }
 
 struct JobCase {
-  int n, neig, kind, norm;
-  bool noise, windows;
-  const char* ext;
+  int n, neig, kind = 2, norm = 0;
+  bool noise = true, windows = false;
+  const char* ext = "fms";
 };
+
+// The case's name in the test list and in failure messages.
+void PrintTo(const JobCase& c, std::ostream* os) {
+  *os << "n" << c.n << "_neig" << c.neig << "_kind" << kavir::testing::signed_name(c.kind)
+      << "_norm" << c.norm << (c.noise ? "" : "_plain") << (c.windows ? "_windows" : "") << "_"
+      << c.ext;
+}
 
 class GeneratedJob : public ::testing::TestWithParam<JobCase> {};
 
@@ -257,16 +257,15 @@ class GeneratedJob : public ::testing::TestWithParam<JobCase> {};
 // here the derived values and the modal masses are checked against the model.
 TEST_P(GeneratedJob, ReadsBackAndAgreesWithItsModel) {
   const JobCase& c = GetParam();
-  JobPlan s;
-  s.name = "g" + std::to_string(c.n) + "_" + std::to_string(c.neig);
-  s.nmass = c.n;
-  s.neig = c.neig;
-  s.kind = c.kind;
-  s.norm = c.norm;
-  s.noise = c.noise;
-  s.windows_names = c.windows;
-  s.control_ext = c.ext;
-  s.seed = 100 + c.n;
+  const JobPlan s{.name = "g" + std::to_string(c.n) + "_" + std::to_string(c.neig),
+                  .nmass = c.n,
+                  .neig = c.neig,
+                  .seed = static_cast<std::uint64_t>(100 + c.n),
+                  .kind = c.kind,
+                  .norm = c.norm,
+                  .control_ext = c.ext,
+                  .noise = c.noise,
+                  .windows_names = c.windows};
   const fs::path dir = temp_dir(s.name);
   const JobTruth t = generate(s, dir);
   EXPECT_TRUE(fs::exists(dir / (s.name + "." + c.ext)));
@@ -313,34 +312,31 @@ TEST_P(GeneratedJob, ReadsBackAndAgreesWithItsModel) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, GeneratedJob,
-                         ::testing::Values(JobCase{1, 4, 2, 0, true, false, "fms"},
-                                           JobCase{7, 10, 2, 1, true, true, "oma"},
-                                           JobCase{12, 4, -1, 1, false, false, "fms"},
-                                           JobCase{12, 3, 0, 0, true, true, "fms"},
-                                           JobCase{9, 0, 2, 0, true, false, "fms"},
-                                           JobCase{50, 10, 2, 0, true, false, "fms"}));
+INSTANTIATE_TEST_SUITE_P(
+    Variants, GeneratedJob,
+    ::testing::Values(JobCase{.n = 1, .neig = 4},
+                      JobCase{.n = 7, .neig = 10, .norm = 1, .windows = true, .ext = "oma"},
+                      JobCase{.n = 12, .neig = 4, .kind = -1, .norm = 1, .noise = false},
+                      JobCase{.n = 12, .neig = 3, .kind = 0, .windows = true},
+                      JobCase{.n = 9, .neig = 0}, JobCase{.n = 50, .neig = 10}),
+    ::testing::PrintToStringParamName());
 
 // The true model is a feasible point of the fit for the common sizes; one body
 // never is (its own moments are the targets, which the triangle rows cap at half).
 TEST(TrueModel, FeasibleForTheCommonSizes) {
   for (int n : {7, 12, 50})
     for (int neig : {0, 3, 4, 10}) {
-      JobPlan s;
-      s.name = "f";
-      s.nmass = n;
-      s.neig = neig;
-      s.seed = 3 * n + neig;
-      s.noise = false;
+      const JobPlan s{.name = "f",
+                      .nmass = n,
+                      .neig = neig,
+                      .seed = static_cast<std::uint64_t>(3 * n + neig),
+                      .noise = false};
       const JobTruth t = generate(s, temp_dir("feasible"));
       EXPECT_TRUE(t.feasible) << n << "/" << neig << ": "
                               << (t.violations.empty() ? "" : t.violations[0]);
       EXPECT_LT(t.eps_needed, 1e-4) << n << "/" << neig;
     }
-  JobPlan one;
-  one.name = "one";
-  one.nmass = 1;
-  one.neig = 3;
+  const JobPlan one{.name = "one", .nmass = 1, .neig = 3};
   const JobTruth t = generate(one, temp_dir("one"));
   EXPECT_FALSE(t.feasible);
   ASSERT_FALSE(t.violations.empty());
@@ -350,10 +346,7 @@ TEST(TrueModel, FeasibleForTheCommonSizes) {
 // A reader that takes one line too many or too few gets other values: the
 // self-check of the generator notices.
 TEST(Replay, NoticesALineInTheWrongPlace) {
-  JobPlan s;
-  s.name = "moved";
-  s.nmass = 2;
-  s.neig = 2;
+  const JobPlan s{.name = "moved", .nmass = 2, .neig = 2};
   const fs::path dir = temp_dir("moved");
   const JobTruth t = generate(s, dir);
   struct Edit {
@@ -388,13 +381,12 @@ TEST(ErrorJobs, RecordCountsOverriddenGiveTheReturnCode) {
   const Case cases[] = {{51, 3, 51},     {10, 11, 11},    {20, 12, 12}, {60, 12, 60}, {51, 99, 99},
                         {20, 12, 12, 0}, {10, 11, 11, 3}, {5, 3, 2},    {-1, 3, 0},   {4, -2, 0}};
   for (const Case& c : cases) {
-    JobPlan s;
-    s.name = "err";
-    s.nmass = 4;
-    s.neig = 3;
-    s.kind = c.kind;
-    s.record_nmass = c.record_n;
-    s.record_neig = c.record_neig;
+    const JobPlan s{.name = "err",
+                    .nmass = 4,
+                    .neig = 3,
+                    .record_nmass = c.record_n,
+                    .record_neig = c.record_neig,
+                    .kind = c.kind};
     const JobTruth t = generate(s, temp_dir("err"));
     EXPECT_EQ(t.retcode, c.retcode) << c.record_n << "/" << c.record_neig;
     EXPECT_EQ(t.params.nmass, c.record_n);

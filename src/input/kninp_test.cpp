@@ -230,88 +230,111 @@ TEST(Kninp, EveryEarlyEndGivesStatusOneWithItsUnit) {
 }
 
 TEST(Kninp, ControlRecordDefaultsAndRanges) {
-  struct Case {
-    std::vector<int> ints;
-    std::vector<std::string> reals;
-    int neig, nstep, nvar, objfun;
-    double eps0, minmass, sample, forminv, stiffinv;
+  // The record as written: ten counts and codes, then five reals as text
+  // (EPS0, MINMASS, SAMPLE, shape and stiffness parameter).
+  struct Record {
+    int nmass = 0, neig = 0, kind = 0, nvar = 0, nstep = 0, norm = 0, fecode = 1, mbscode = 9,
+        objfun = 0, modpar = 0;
+    std::string eps0, minmass, sample, shape, stiffness;
+    std::string text() const {
+      return record({nmass, neig, kind, nvar, nstep, norm, fecode, mbscode, objfun, modpar},
+                    {eps0, minmass, sample, shape, stiffness});
+    }
   };
-  // Each record: NMASS NEIG KIND NVAR NSTEP NORM FECODE MBSCODE OBJFUN MODPAR.
+  // What the stage keeps; a member not named in a case is the program's
+  // default.
+  struct Kept {
+    int neig = 0, nstep = 10, nvar = 0, objfun = 0;
+    double eps0 = 1.0, minmass = 1.0, sample = 0.0, forminv = 2.0, stiffinv = 100.0;
+  };
+  struct Case {
+    Record record;
+    Kept kept;
+  };
   const Case cases[] = {
-      {{0, 4, 3, -1, 0, 0, 1, 9, 8, 0},
-       {"0.0005", "100", "1", "0", "0"},
-       0,
-       10,
-       0,
-       0,
-       1.0,
-       1.0,
-       0.0,
-       2.0,
-       100.0},
-      {{0, 4, -2, 1000, 1000, 0, 1, 9, 7, 0},
-       {"0.001", "99.9", "0.5", "1", "1"},
-       4,
-       1000,
-       1000,
-       7,
-       0.001,
-       99.9,
-       0.5,
-       1.0,
-       1.0},
-      {{0, 2, 1, 1001, 1001, 0, 1, 9, -1, 0},
-       {"-1", "0", "-0.1", "0.25", "0.25"},
-       2,
-       10,
-       0,
-       0,
-       1.0,
-       1.0,
-       0.0,
-       4.0,
-       4.0},
-      {{0, 2, 1, 0, 1, 0, 1, 9, 0, 0},
-       {"2.5", "0.5", "0.999", "1.5", "2"},
-       2,
-       1,
-       0,
-       0,
-       2.5,
-       0.5,
-       0.999,
-       2.0,
-       100.0},
+      // Every value out of range: all defaults, and no eigenvectors with KIND 3.
+      {.record = {.neig = 4,
+                  .kind = 3,
+                  .nvar = -1,
+                  .objfun = 8,
+                  .eps0 = "0.0005",
+                  .minmass = "100",
+                  .sample = "1",
+                  .shape = "0",
+                  .stiffness = "0"},
+       .kept = {}},
+      // The largest values in range.
+      {.record = {.neig = 4,
+                  .kind = -2,
+                  .nvar = 1000,
+                  .nstep = 1000,
+                  .objfun = 7,
+                  .eps0 = "0.001",
+                  .minmass = "99.9",
+                  .sample = "0.5",
+                  .shape = "1",
+                  .stiffness = "1"},
+       .kept = {.neig = 4,
+                .nstep = 1000,
+                .nvar = 1000,
+                .objfun = 7,
+                .eps0 = 0.001,
+                .minmass = 99.9,
+                .sample = 0.5,
+                .forminv = 1.0,
+                .stiffinv = 1.0}},
+      // Just beyond the range: defaults; shape and stiffness parameter in range
+      // are kept inverted.
+      {.record = {.neig = 2,
+                  .kind = 1,
+                  .nvar = 1001,
+                  .nstep = 1001,
+                  .objfun = -1,
+                  .eps0 = "-1",
+                  .minmass = "0",
+                  .sample = "-0.1",
+                  .shape = "0.25",
+                  .stiffness = "0.25"},
+       .kept = {.neig = 2, .forminv = 4.0, .stiffinv = 4.0}},
+      // Shape and stiffness parameter above 1 get their defaults.
+      {.record = {.neig = 2,
+                  .kind = 1,
+                  .nstep = 1,
+                  .eps0 = "2.5",
+                  .minmass = "0.5",
+                  .sample = "0.999",
+                  .shape = "1.5",
+                  .stiffness = "2"},
+       .kept = {.neig = 2, .nstep = 1, .eps0 = 2.5, .minmass = 0.5, .sample = 0.999}},
       // Written without a point the digits are whole numbers; 1E-320 would
       // invert to infinity and gets the default.
-      {{0, 2, 1, 0, 1, 0, 1, 9, 0, 0},
-       {"2", "5", "0", "1E-320", "5E-1"},
-       2,
-       1,
-       0,
-       0,
-       2.0,
-       5.0,
-       0.0,
-       2.0,
-       2.0},
+      {.record = {.neig = 2,
+                  .kind = 1,
+                  .nstep = 1,
+                  .eps0 = "2",
+                  .minmass = "5",
+                  .sample = "0",
+                  .shape = "1E-320",
+                  .stiffness = "5E-1"},
+       .kept = {.neig = 2, .nstep = 1, .eps0 = 2.0, .minmass = 5.0, .stiffinv = 2.0}},
   };
   for (const Case& c : cases) {
+    const std::string rec = c.record.text();
     StageRun r;
-    r.disk.files["job.fms"] = record(c.ints, c.reals) + "\n";
+    r.disk.files["job.fms"] = rec + "\n";
     r.go();
     const ModelStore& S = *r.S;
     const CommonArea& C = *r.C;
-    ASSERT_EQ(S.STATUS, 0) << record(c.ints, c.reals);
-    EXPECT_EQ(S.NEIG, c.neig);
-    EXPECT_EQ(S.NSTEP, c.nstep);
-    EXPECT_EQ(S.NVAR, c.nvar);
-    EXPECT_EQ(C.OBJFUN, c.objfun);
-    EXPECT_EQ(S.EPS0, c.eps0);
-    EXPECT_EQ(S.MINMASS, c.minmass);
-    EXPECT_EQ(C.SAMPLE, c.sample);
-    EXPECT_EQ(C.FORMINV, c.forminv);
-    EXPECT_EQ(C.STIFFINV, c.stiffinv);
+    ASSERT_EQ(S.STATUS, 0) << rec;
+    EXPECT_EQ(S.NEIG, c.kept.neig) << rec;
+    EXPECT_EQ(S.NSTEP, c.kept.nstep) << rec;
+    EXPECT_EQ(S.NVAR, c.kept.nvar) << rec;
+    EXPECT_EQ(C.OBJFUN, c.kept.objfun) << rec;
+    EXPECT_EQ(S.EPS0, c.kept.eps0) << rec;
+    EXPECT_EQ(S.MINMASS, c.kept.minmass) << rec;
+    EXPECT_EQ(C.SAMPLE, c.kept.sample) << rec;
+    EXPECT_EQ(C.FORMINV, c.kept.forminv) << rec;
+    EXPECT_EQ(C.STIFFINV, c.kept.stiffinv) << rec;
     EXPECT_EQ(C.MBSCODE, 9);
     EXPECT_EQ(C.FECODE, 1);
   }

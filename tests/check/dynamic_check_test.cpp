@@ -12,9 +12,9 @@
 namespace kavir {
 namespace {
 
-using testing::StoredJob;
 using testing::fill_true_model;
 using testing::make_job;
+using testing::StoredJob;
 
 struct Case {
   int n, neig, kind, norm;
@@ -24,13 +24,8 @@ struct Case {
 // The store of a generated job with the true bodies as the fit result (each
 // centre of mass at its node) and the stiffness matrix as printed.
 std::unique_ptr<StoredJob> true_model(const Case& c) {
-  genjob::JobPlan plan;
-  plan.name = "dyn";
-  plan.nmass = c.n;
-  plan.neig = c.neig;
-  plan.kind = c.kind;
-  plan.norm = c.norm;
-  plan.seed = c.seed;
+  const genjob::JobPlan plan{
+      .name = "dyn", .nmass = c.n, .neig = c.neig, .seed = c.seed, .kind = c.kind, .norm = c.norm};
   std::string error;
   auto job = make_job(plan, &error);
   EXPECT_TRUE(job) << error;

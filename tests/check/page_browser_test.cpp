@@ -8,11 +8,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "genjob.h"
 #include "files.h"
+#include "genjob.h"
 #include "job_run.h"
-#include "temp_dir.h"
 #include "png_image.h"
+#include "temp_dir.h"
 
 namespace kavir::testing {
 namespace {
@@ -171,12 +171,7 @@ TEST(ResultPage, LargeJobFitsTheWidth) {
   // The largest job the program takes: 50 bodies, 10 eigenvectors, so the
   // widest and longest tables and the largest MAC matrix.
   if (!fs::exists(kChromium)) GTEST_SKIP() << "chromium is not installed";
-  genjob::JobPlan plan;
-  plan.name = "large";
-  plan.nmass = 50;
-  plan.neig = 10;
-  plan.kind = 2;
-  plan.seed = 7;
+  const genjob::JobPlan plan{.name = "large", .nmass = 50, .neig = 10, .seed = 7, .kind = 2};
   const fs::path dir = temp_dir("large");
   std::string error;
   ASSERT_TRUE(genjob::generate_job(plan, dir.string(), &error)) << error;

@@ -4,11 +4,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "genjob.h"
 #include "files.h"
+#include "genjob.h"
 #include "job_run.h"
-#include "temp_dir.h"
+#include "param_name.h"
 #include "scripted_solver.h"
+#include "temp_dir.h"
 
 namespace kavir::testing {
 namespace {
@@ -31,18 +32,22 @@ struct Case {
   int n, neig, kind, modpar;
 };
 
+// The case's name in the test list and in failure messages.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "n" << c.n << "_neig" << c.neig << "_kind" << signed_name(c.kind) << "_modpar" << c.modpar;
+}
+
 class GeneratedResult : public ::testing::TestWithParam<Case> {};
 
 TEST_P(GeneratedResult, JsonHoldsWhatTheListingHolds) {
   const Case& c = GetParam();
-  genjob::JobPlan s;
-  s.name = "res" + std::to_string(c.n) + "k" + std::to_string(c.kind + 2);
-  s.nmass = c.n;
-  s.neig = c.neig;
-  s.kind = c.kind;
-  s.modpar = c.modpar;
-  s.nvar = 1;
-  s.seed = 3 * c.n + c.neig;
+  const genjob::JobPlan s{.name = "res" + std::to_string(c.n) + "k" + std::to_string(c.kind + 2),
+                          .nmass = c.n,
+                          .neig = c.neig,
+                          .seed = static_cast<std::uint64_t>(3 * c.n + c.neig),
+                          .kind = c.kind,
+                          .nvar = 1,
+                          .modpar = c.modpar};
   const fs::path dir = temp_dir(s.name);
   std::string error;
   ASSERT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;
@@ -133,7 +138,8 @@ TEST_P(GeneratedResult, JsonHoldsWhatTheListingHolds) {
 
 INSTANTIATE_TEST_SUITE_P(Jobs, GeneratedResult,
                          ::testing::Values(Case{1, 0, 0, 0}, Case{7, 3, 2, 1}, Case{12, 4, -1, 0},
-                                           Case{10, 6, 1, 0}));
+                                           Case{10, 6, 1, 0}),
+                         ::testing::PrintToStringParamName());
 
 TEST(FailedRunResult, HoldsTheReturnCodeAndTheFailureOnly) {
   struct Failing {
@@ -148,11 +154,7 @@ TEST(FailedRunResult, HoldsTheReturnCodeAndTheFailureOnly) {
       {"nocontrol", std::nullopt, true, -1, "input"},
   };
   for (const Failing& f : cases) {
-    genjob::JobPlan s;
-    s.name = f.name;
-    s.nmass = 3;
-    s.neig = 2;
-    s.record_nmass = f.record_nmass;
+    const genjob::JobPlan s{.name = f.name, .nmass = 3, .neig = 2, .record_nmass = f.record_nmass};
     const fs::path dir = temp_dir(s.name);
     std::string error;
     ASSERT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;
@@ -175,10 +177,7 @@ TEST(FailedRunResult, AFitWithoutAUsableSolutionEndsWith100AndSaysWhy) {
   // The first linear program of the run gets no usable answer from the
   // solver: return code 100, the failure and the solver's counts in the
   // JSON, and a message on stderr naming the pass, the eps and the bound.
-  genjob::JobPlan s;
-  s.name = "nofit";
-  s.nmass = 4;
-  s.neig = 2;
+  const genjob::JobPlan s{.name = "nofit", .nmass = 4, .neig = 2};
   const fs::path dir = temp_dir(s.name);
   std::string error;
   ASSERT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;

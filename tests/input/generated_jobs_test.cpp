@@ -2,39 +2,46 @@
 // files: every item the truth file holds must come out of the input stage.
 #include <gtest/gtest.h>
 
-#include "genjob.h"
 #include "files.h"
+#include "genjob.h"
 #include "job_run.h"
+#include "job_truth.h"
+#include "param_name.h"
 #include "temp_dir.h"
 #include "truth_check.h"
-#include "job_truth.h"
 
 namespace kavir::testing {
 namespace {
 
 struct JobCase {
-  int n, neig, kind, norm, mbscode;
-  bool noise, windows;
-  const char* ext;
+  int n, neig, kind = 2, norm = 0, mbscode = -1;
+  bool noise = true, windows = false;
+  const char* ext = "fms";
 };
+
+// The case's name in the test list and in failure messages.
+void PrintTo(const JobCase& c, std::ostream* os) {
+  *os << "n" << c.n << "_neig" << c.neig << "_kind" << signed_name(c.kind) << "_norm" << c.norm
+      << "_mbs" << signed_name(c.mbscode) << (c.noise ? "" : "_plain")
+      << (c.windows ? "_windows" : "") << "_" << c.ext;
+}
 
 class GeneratedJob : public ::testing::TestWithParam<JobCase> {};
 
 TEST_P(GeneratedJob, ReadsEveryItemOfTheTruth) {
   const JobCase& c = GetParam();
-  genjob::JobPlan s;
-  s.name =
-      "g" + std::to_string(c.n) + "_" + std::to_string(c.neig) + "_k" + std::to_string(c.kind + 2);
-  s.nmass = c.n;
-  s.neig = c.neig;
-  s.kind = c.kind;
-  s.norm = c.norm;
-  s.mbscode = c.mbscode;
-  s.noise = c.noise;
-  s.windows_names = c.windows;
-  s.control_ext = c.ext;
-  s.nvar = 2;
-  s.seed = 17 * c.n + c.neig;
+  const genjob::JobPlan s{.name = "g" + std::to_string(c.n) + "_" + std::to_string(c.neig) + "_k" +
+                                  std::to_string(c.kind + 2),
+                          .nmass = c.n,
+                          .neig = c.neig,
+                          .seed = static_cast<std::uint64_t>(17 * c.n + c.neig),
+                          .kind = c.kind,
+                          .nvar = 2,
+                          .norm = c.norm,
+                          .mbscode = c.mbscode,
+                          .control_ext = c.ext,
+                          .noise = c.noise,
+                          .windows_names = c.windows};
   const fs::path dir = temp_dir(s.name);
   std::string error;
   ASSERT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;
@@ -52,14 +59,17 @@ TEST_P(GeneratedJob, ReadsEveryItemOfTheTruth) {
   EXPECT_EQ(read_file(dir / (s.name + ".err")), " 0\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(Sizes, GeneratedJob,
-                         ::testing::Values(JobCase{1, 0, 0, 0, 0, true, false, "fms"},
-                                           JobCase{1, 3, 2, 1, -1, true, false, "fms"},
-                                           JobCase{7, 3, -1, 1, 1, true, true, "oma"},
-                                           JobCase{7, 10, 1, 0, -1, false, false, "fms"},
-                                           JobCase{12, 10, -2, 1, 7, true, true, "fms"},
-                                           JobCase{50, 3, 0, 0, 0, true, false, "fms"},
-                                           JobCase{50, 10, 2, 1, -1, true, false, "fms"}));
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, GeneratedJob,
+    ::testing::Values(
+        JobCase{.n = 1, .neig = 0, .kind = 0, .mbscode = 0}, JobCase{.n = 1, .neig = 3, .norm = 1},
+        JobCase{
+            .n = 7, .neig = 3, .kind = -1, .norm = 1, .mbscode = 1, .windows = true, .ext = "oma"},
+        JobCase{.n = 7, .neig = 10, .kind = 1, .noise = false},
+        JobCase{.n = 12, .neig = 10, .kind = -2, .norm = 1, .mbscode = 7, .windows = true},
+        JobCase{.n = 50, .neig = 3, .kind = 0, .mbscode = 0},
+        JobCase{.n = 50, .neig = 10, .norm = 1}),
+    ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace kavir::testing

@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "files.h"
+#include "genjob.h"
 #include "job_run.h"
 #include "temp_dir.h"
-#include "genjob.h"
 
 namespace kavir::testing {
 namespace {
@@ -21,13 +21,8 @@ namespace {
 // The job "rc": two bodies, two eigenvectors, KIND 2, NORM 1, MBSCODE -1, no
 // noise lines, so its control file is [title, record, three name lines].
 fs::path make_job(const std::string& tag) {
-  genjob::JobPlan s;
-  s.name = "rc";
-  s.nmass = 2;
-  s.neig = 2;
-  s.norm = 1;
-  s.mbscode = -1;
-  s.noise = false;
+  const genjob::JobPlan s{
+      .name = "rc", .nmass = 2, .neig = 2, .norm = 1, .mbscode = -1, .noise = false};
   const fs::path dir = temp_dir(tag);
   std::string error;
   EXPECT_TRUE(genjob::generate_job(s, dir.string(), &error)) << error;

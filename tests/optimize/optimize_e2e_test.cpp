@@ -15,13 +15,14 @@
 #include "optimize/limits.h"
 #include "optimize/lp_check.h"
 #include "optimize/outopt.h"
+#include "param_name.h"
 #include "run/platform_memory.h"
 
 namespace kavir {
 namespace {
 
-using testing::StoredJob;
 using testing::make_job;
+using testing::StoredJob;
 
 struct Case {
   int n, neig, kind, nvar, nstep;
@@ -30,16 +31,15 @@ struct Case {
 };
 
 std::unique_ptr<StoredJob> job_for(const Case& c, double minmass = 1.0) {
-  genjob::JobPlan plan;
-  plan.name = "opt";
-  plan.nmass = c.n;
-  plan.neig = c.neig;
-  plan.kind = c.kind;
-  plan.nvar = c.nvar;
-  plan.nstep = c.nstep;
-  plan.seed = c.seed;
-  plan.sample = c.sample;
-  plan.minmass = minmass;
+  const genjob::JobPlan plan{.name = "opt",
+                             .nmass = c.n,
+                             .neig = c.neig,
+                             .seed = c.seed,
+                             .kind = c.kind,
+                             .nvar = c.nvar,
+                             .nstep = c.nstep,
+                             .minmass = minmass,
+                             .sample = c.sample};
   std::string error;
   auto job = make_job(plan, &error);
   EXPECT_TRUE(job) << error;
@@ -118,17 +118,14 @@ const Case kCases[] = {
     Case{30, 8, 2, 0, 10, 11, 0.3}, Case{50, 10, 2, 0, 10, 12}, Case{50, 10, 0, 4, 10, 13},
     Case{50, 10, -2, 2, 16, 14},    Case{8, 0, 1, 2, 10, 15}};
 
-std::string case_name(const Case& c) {
-  auto num = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
-  return "n" + std::to_string(c.n) + "_neig" + std::to_string(c.neig) + "_kind" + num(c.kind) +
-         "_nvar" + std::to_string(c.nvar) + "_nstep" + std::to_string(c.nstep) +
-         (c.sample != 0.0 ? "_sample" : "");
+// The case's name in the test list and in failure messages.
+void PrintTo(const Case& c, std::ostream* os) {
+  *os << "n" << c.n << "_neig" << c.neig << "_kind" << testing::signed_name(c.kind) << "_nvar"
+      << c.nvar << "_nstep" << c.nstep << (c.sample != 0.0 ? "_sample" : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(SizesAndKinds, FitOnGeneratedJobs, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& i) {
-                           return case_name(i.param);
-                         });
+                         ::testing::PrintToStringParamName());
 
 // Every set of solver options the adapter offers reaches the same EPSEND as
 // the default one on every job of the table.
@@ -136,6 +133,10 @@ struct OptionSet {
   const char* name;
   GlpkOptions options;
 };
+
+void PrintTo(const OptionSet& set, std::ostream* os) {
+  *os << set.name;
+}
 
 std::vector<OptionSet> option_sets() {
   std::vector<OptionSet> sets;
@@ -175,7 +176,8 @@ INSTANTIATE_TEST_SUITE_P(Solver, SameEpsWithEveryOptionSet,
                          ::testing::Combine(::testing::ValuesIn(kCases),
                                             ::testing::ValuesIn(option_sets())),
                          [](const ::testing::TestParamInfo<std::tuple<Case, OptionSet>>& i) {
-                           return case_name(std::get<0>(i.param)) + "_" + std::get<1>(i.param).name;
+                           return ::testing::PrintToString(std::get<0>(i.param)) + "_" +
+                                  std::get<1>(i.param).name;
                          });
 
 TEST(FitOnGeneratedJobs, InfeasibleStartIsTheLeastInfeasiblePointMarkedForReview) {
@@ -204,15 +206,14 @@ TEST(FitOnGeneratedJobs, AnAnswerOutsideItsBandsIsRescued) {
   // answer through that misses a band by more than the check allows; the
   // rescue chain (tightened tolerances on the problem scaled by the answer)
   // mends it and the fit reaches the bisection's resolution all the same.
-  genjob::JobPlan plan;
-  plan.name = "rescue";
-  plan.nmass = 12;
-  plan.neig = 6;
-  plan.kind = 1;
-  plan.objfun = 5;
-  plan.seed = 90;
-  plan.mass_factor = 1e-3;
-  plan.length_factor = 0.1;
+  const genjob::JobPlan plan{.name = "rescue",
+                             .nmass = 12,
+                             .neig = 6,
+                             .seed = 90,
+                             .kind = 1,
+                             .objfun = 5,
+                             .mass_factor = 1e-3,
+                             .length_factor = 0.1};
   std::string error;
   auto job = make_job(plan, &error);
   ASSERT_TRUE(job) << error;

@@ -23,13 +23,14 @@
 #include "optimize/koma.h"
 #include "optimize/lp_check.h"
 #include "optimize/outopt.h"
+#include "param_name.h"
 #include "run/platform_memory.h"
 
 namespace kavir {
 namespace {
 
-using testing::StoredJob;
 using testing::make_job;
+using testing::StoredJob;
 
 // Masses times a, lengths times b (times stay seconds).
 struct Units {
@@ -67,27 +68,26 @@ std::string number_name(double v) {
 }
 
 std::string model_name(const Model& m) {
-  std::string s = "n" + std::to_string(m.n) + "_k" + std::to_string(m.neig) + "_kind" +
-                  (m.kind < 0 ? "m" : "") + std::to_string(std::abs(m.kind)) + "_norm" +
-                  std::to_string(m.norm) + "_obj" + std::to_string(m.objfun);
+  std::string s = "n" + std::to_string(m.n) + "_neig" + std::to_string(m.neig) + "_kind" +
+                  testing::signed_name(m.kind) + "_norm" + std::to_string(m.norm) + "_obj" +
+                  std::to_string(m.objfun);
   if (m.c != 1.0) s += "_c" + number_name(m.c);
   return s;
 }
 
 std::unique_ptr<StoredJob> make(const Units& u, const Model& m) {
-  genjob::JobPlan plan;
-  plan.name = "units";
-  plan.nmass = m.n;
-  plan.neig = m.neig;
-  plan.kind = m.kind;
-  plan.norm = m.norm;
-  plan.objfun = m.objfun;
-  plan.nvar = 0;
-  plan.nstep = kNstep;
-  plan.seed = m.seed;
-  plan.mass_factor = u.a;
-  plan.length_factor = u.b;
-  plan.moment_factor = m.c;
+  const genjob::JobPlan plan{.name = "units",
+                             .nmass = m.n,
+                             .neig = m.neig,
+                             .seed = m.seed,
+                             .kind = m.kind,
+                             .nvar = 0,
+                             .nstep = kNstep,
+                             .norm = m.norm,
+                             .objfun = m.objfun,
+                             .mass_factor = u.a,
+                             .length_factor = u.b,
+                             .moment_factor = m.c};
   std::string error;
   auto job = make_job(plan, &error);
   EXPECT_TRUE(job) << error;
@@ -300,15 +300,12 @@ double fit_and_check(const Units& u, const Model& m, bool perturbed) {
   return S.EPSEND;
 }
 
+// The case's name in the test list and in failure messages.
 void PrintTo(const Model& m, std::ostream* os) {
   *os << model_name(m);
 }
 void PrintTo(const Row& r, std::ostream* os) {
   *os << r.units.name << "_" << model_name(r.model);
-}
-
-std::string row_name(const ::testing::TestParamInfo<Row>& info) {
-  return std::string(info.param.units.name) + "_" + model_name(info.param.model);
 }
 
 class FitInUnitSystem : public ::testing::TestWithParam<Row> {};
@@ -330,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
         Row{kSmall, {5, 10, -1, 1, 6, 1.0, 109}}, Row{kSi, {16, 6, 1, 1, 5, 1e2, 110}},
         Row{kMm, {30, 10, 2, 0, 3, 1.0, 111}}, Row{kLarge, {40, 10, -2, 0, 1, 1.0, 112}},
         Row{kSi, {50, 10, 2, 0, 0, 1.0, 113}}, Row{kMm, {50, 10, 2, 1, 2, 1e2, 114}}),
-    row_name);
+    ::testing::PrintToStringParamName());
 
 class SameEpsInEveryUnitSystem : public ::testing::TestWithParam<Model> {};
 
@@ -352,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Model{1, 2, 1, 0, 0, 1.0, 201}, Model{8, 10, 1, 0, 4, 1.0, 202},
                       Model{4, 6, -1, 0, 5, 1e-2, 203}, Model{6, 10, -1, 0, 3, 1e2, 204},
                       Model{30, 10, 1, 0, 1, 1.0, 205}, Model{2, 10, 1, 0, 3, 1.0, 206}),
-    [](const ::testing::TestParamInfo<Model>& info) { return model_name(info.param); });
+    ::testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace kavir

@@ -15,12 +15,12 @@
 #include <set>
 
 #include "driver/kavir.h"
+#include "files.h"
 #include "genjob.h"
 #include "optimize/glpk_solver.h"
-#include "files.h"
 #include "output_fixture.h"
-#include "temp_dir.h"
 #include "run/platform_memory.h"
+#include "temp_dir.h"
 
 namespace kavir {
 namespace {
@@ -66,13 +66,12 @@ struct GoldenRun {
 };
 
 genjob::JobPlan job(const std::string& name, int nmass, int neig) {
-  genjob::JobPlan s;
-  s.name = name;
-  s.nmass = nmass;
-  s.neig = neig;
-  s.seed = 7;
-  s.mbscode = -1;
-  s.kind = neig > 0 ? 2 : 0;
+  const genjob::JobPlan s{.name = name,
+                          .nmass = nmass,
+                          .neig = neig,
+                          .seed = 7,
+                          .kind = neig > 0 ? 2 : 0,
+                          .mbscode = -1};
   return s;
 }
 
@@ -109,7 +108,10 @@ TEST_P(Golden, ListingAndMbsFiles) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Bodies, Golden, ::testing::Values(1, 7, 10));
+INSTANTIATE_TEST_SUITE_P(Bodies, Golden, ::testing::Values(1, 7, 10),
+                         [](const ::testing::TestParamInfo<int>& i) {
+                           return "n" + std::to_string(i.param);
+                         });
 
 TEST(GoldenStructure, FiftyBodies) {
   GoldenRun r(job("g50", 50, 4));

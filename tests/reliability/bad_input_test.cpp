@@ -36,16 +36,15 @@ std::string join(const std::vector<std::string>& lines, size_t count, const char
 // A small generated job "job" in dir: 2 bodies, 2 eigenvectors, both kinds of
 // fit, both MBS languages (so the matrix file and every MBS file are written).
 genjob::JobPlan small_job(bool noise) {
-  genjob::JobPlan plan;
-  plan.name = "job";
-  plan.nmass = 2;
-  plan.neig = 2;
-  plan.kind = 2;
-  plan.norm = 1;
-  plan.nstep = 4;
-  plan.mbscode = -1;
-  plan.noise = noise;
-  plan.seed = 11;
+  const genjob::JobPlan plan{.name = "job",
+                             .nmass = 2,
+                             .neig = 2,
+                             .seed = 11,
+                             .kind = 2,
+                             .nstep = 4,
+                             .norm = 1,
+                             .mbscode = -1,
+                             .noise = noise};
   return plan;
 }
 
@@ -174,7 +173,10 @@ TEST(BadInput, DamagedJobsEndWithTheirReturnCode) {
        },
        0},
       {"a title of 10000 characters", true,
-       [&](const fs::path& d) { write_file(d / "job.fms", long_text + "\n" + read_file(d / "job.fms")); }, 0},
+       [&](const fs::path& d) {
+         write_file(d / "job.fms", long_text + "\n" + read_file(d / "job.fms"));
+       },
+       0},
       {"lines of 10000 characters in every listing", true,
        [&](const fs::path& d) {
          for (const char* f : {"job_m.lis", "job_n.lis", "job_e.lis"})
@@ -248,9 +250,12 @@ TEST(BadInput, DamagedJobsEndWithTheirReturnCode) {
        },
        51},
       {"an empty control file", true, [](const fs::path& d) { write_file(d / "job.fms", ""); }, 1},
-      {"an empty first listing", true, [](const fs::path& d) { write_file(d / "job_m.lis", ""); }, 2},
-      {"an empty second listing", true, [](const fs::path& d) { write_file(d / "job_n.lis", ""); }, 3},
-      {"an empty third listing", true, [](const fs::path& d) { write_file(d / "job_e.lis", ""); }, 4},
+      {"an empty first listing", true, [](const fs::path& d) { write_file(d / "job_m.lis", ""); },
+       2},
+      {"an empty second listing", true, [](const fs::path& d) { write_file(d / "job_n.lis", ""); },
+       3},
+      {"an empty third listing", true, [](const fs::path& d) { write_file(d / "job_e.lis", ""); },
+       4},
       {"a directory as the control file", true, [](const fs::path& d) { make_dir(d / "job.fms"); },
        -1},
       {"a directory as the first listing", true,

@@ -13,8 +13,7 @@ namespace {
 // by _exit and so does not remove the folder its parent still uses.
 struct ProgramFolder {
   fs::path path;
-  ProgramFolder()
-      : path(fs::temp_directory_path() / ("kavir_test_" + std::to_string(::getpid()))) {
+  ProgramFolder() : path(fs::temp_directory_path() / ("kavir_test_" + std::to_string(::getpid()))) {
     fs::create_directories(path);
   }
   ~ProgramFolder() { remove_tree(path); }
@@ -54,6 +53,8 @@ TempDir::TempDir() {
   path = temp_dir("dir" + std::to_string(++serial));
 }
 
-TempDir::~TempDir() { remove_tree(path); }
+TempDir::~TempDir() {
+  remove_tree(path);
+}
 
 }  // namespace kavir::testing
