@@ -22,11 +22,21 @@ namespace kavir {
 namespace {
 
 using testing::make_job;
+using testing::StoredJob;
 
 struct Case {
   int n, neig, kind, nvar, nstep, objfun;
   unsigned seed;
 };
+
+// The generated job loaded into the model data, or null after a message on
+// stderr.
+std::unique_ptr<StoredJob> generated(const genjob::JobPlan& plan) {
+  std::string error;
+  auto job = make_job(plan, &error);
+  if (!job) std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
+  return job;
+}
 
 int run() {
   const Case cases[] = {{50, 10, 2, 20, 20, 0, 7}, {50, 10, 2, 4, 12, 2, 3},
@@ -47,12 +57,8 @@ int run() {
                                  .nvar = c.nvar,
                                  .nstep = c.nstep,
                                  .objfun = c.objfun};
-      std::string error;
-      auto job = make_job(plan, &error);
-      if (!job) {
-        std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
-        return 1;
-      }
+      auto job = generated(plan);
+      if (!job) return 1;
       QuietConsole console;
       GlpkSolver solver;
       job->S.CAUSE = 0;
@@ -113,12 +119,8 @@ int run_units(int only_scheme) {
                                    .mass_factor = u.mass,
                                    .length_factor = u.length,
                                    .moment_factor = c.moment};
-        std::string error;
-        auto job = make_job(plan, &error);
-        if (!job) {
-          std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
-          return 1;
-        }
+        auto job = generated(plan);
+        if (!job) return 1;
         QuietConsole console;
         GlpkOptions options;
         options.scaling = static_cast<GlpkOptions::Scaling>(scheme);
