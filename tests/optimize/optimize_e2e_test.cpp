@@ -25,8 +25,8 @@ using testing::make_job;
 using testing::StoredJob;
 
 struct Case {
-  int n, neig, kind, nvar, nstep;
-  unsigned seed;
+  int n, neig, kind, nvar = 0, nstep = 10;
+  unsigned seed = 1;
   double sample = 0.0;
 };
 
@@ -112,11 +112,17 @@ TEST_P(FitOnGeneratedJobs, LiesInItsBandsAndReachesTheBisectionResolution) {
   }
 }
 
-const Case kCases[] = {
-    Case{1, 1, 2, 0, 10, 3},        Case{4, 0, 0, 0, 10, 5},    Case{12, 4, 1, 0, 10, 7},
-    Case{12, 4, -1, 2, 10, 8},      Case{12, 4, 2, 3, 10, 9},   Case{20, 6, -2, 0, 12, 10},
-    Case{30, 8, 2, 0, 10, 11, 0.3}, Case{50, 10, 2, 0, 10, 12}, Case{50, 10, 0, 4, 10, 13},
-    Case{50, 10, -2, 2, 16, 14},    Case{8, 0, 1, 2, 10, 15}};
+const Case kCases[] = {Case{.n = 1, .neig = 1, .kind = 2, .seed = 3},
+                       Case{.n = 4, .neig = 0, .kind = 0, .seed = 5},
+                       Case{.n = 12, .neig = 4, .kind = 1, .seed = 7},
+                       Case{.n = 12, .neig = 4, .kind = -1, .nvar = 2, .seed = 8},
+                       Case{.n = 12, .neig = 4, .kind = 2, .nvar = 3, .seed = 9},
+                       Case{.n = 20, .neig = 6, .kind = -2, .nstep = 12, .seed = 10},
+                       Case{.n = 30, .neig = 8, .kind = 2, .seed = 11, .sample = 0.3},
+                       Case{.n = 50, .neig = 10, .kind = 2, .seed = 12},
+                       Case{.n = 50, .neig = 10, .kind = 0, .nvar = 4, .seed = 13},
+                       Case{.n = 50, .neig = 10, .kind = -2, .nvar = 2, .nstep = 16, .seed = 14},
+                       Case{.n = 8, .neig = 0, .kind = 1, .nvar = 2, .seed = 15}};
 
 // The case's name in the test list and in failure messages.
 void PrintTo(const Case& c, std::ostream* os) {

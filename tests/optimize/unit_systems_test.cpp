@@ -49,9 +49,9 @@ constexpr Units kAllUnits[] = {kSi, kMm, kLarge, kSmall};
 // still fit on small frames, c = 1e-3 below the moment bounds of the fit
 // (the true model does not fit, another one may), c = 1e2 at 0.2..50.
 struct Model {
-  int n, neig, kind, norm, objfun;
-  double c;
-  std::uint64_t seed;
+  int n, neig, kind, norm = 0, objfun = 0;
+  double c = 1.0;
+  std::uint64_t seed = 1;
 };
 
 struct Row {
@@ -316,17 +316,23 @@ TEST_P(FitInUnitSystem, EndsAtTheExactEpsWithinItsBands) {
   fit_and_check(row.units, row.model, true);
 }
 
-// n, neig, kind, norm, objfun, c, seed
 INSTANTIATE_TEST_SUITE_P(
     Jobs, FitInUnitSystem,
     ::testing::Values(
-        Row{kSi, {1, 1, 2, 0, 0, 1.0, 101}}, Row{kMm, {1, 0, 0, 0, 4, 1.0, 102}},
-        Row{kLarge, {3, 2, -2, 1, 5, 1.0, 103}}, Row{kSmall, {6, 6, 2, 1, 1, 1.0, 104}},
-        Row{kMm, {12, 6, -2, 0, 7, 1e-2, 105}}, Row{kSmall, {8, 4, 0, 1, 3, 1e-2, 106}},
-        Row{kSi, {8, 5, 2, 1, 2, 1e-3, 107}}, Row{kLarge, {20, 10, -2, 0, 6, 1e2, 108}},
-        Row{kSmall, {5, 10, -1, 1, 6, 1.0, 109}}, Row{kSi, {16, 6, 1, 1, 5, 1e2, 110}},
-        Row{kMm, {30, 10, 2, 0, 3, 1.0, 111}}, Row{kLarge, {40, 10, -2, 0, 1, 1.0, 112}},
-        Row{kSi, {50, 10, 2, 0, 0, 1.0, 113}}, Row{kMm, {50, 10, 2, 1, 2, 1e2, 114}}),
+        Row{kSi, {.n = 1, .neig = 1, .kind = 2, .seed = 101}},
+        Row{kMm, {.n = 1, .neig = 0, .kind = 0, .objfun = 4, .seed = 102}},
+        Row{kLarge, {.n = 3, .neig = 2, .kind = -2, .norm = 1, .objfun = 5, .seed = 103}},
+        Row{kSmall, {.n = 6, .neig = 6, .kind = 2, .norm = 1, .objfun = 1, .seed = 104}},
+        Row{kMm, {.n = 12, .neig = 6, .kind = -2, .objfun = 7, .c = 1e-2, .seed = 105}},
+        Row{kSmall, {.n = 8, .neig = 4, .kind = 0, .norm = 1, .objfun = 3, .c = 1e-2, .seed = 106}},
+        Row{kSi, {.n = 8, .neig = 5, .kind = 2, .norm = 1, .objfun = 2, .c = 1e-3, .seed = 107}},
+        Row{kLarge, {.n = 20, .neig = 10, .kind = -2, .objfun = 6, .c = 1e2, .seed = 108}},
+        Row{kSmall, {.n = 5, .neig = 10, .kind = -1, .norm = 1, .objfun = 6, .seed = 109}},
+        Row{kSi, {.n = 16, .neig = 6, .kind = 1, .norm = 1, .objfun = 5, .c = 1e2, .seed = 110}},
+        Row{kMm, {.n = 30, .neig = 10, .kind = 2, .objfun = 3, .seed = 111}},
+        Row{kLarge, {.n = 40, .neig = 10, .kind = -2, .objfun = 1, .seed = 112}},
+        Row{kSi, {.n = 50, .neig = 10, .kind = 2, .seed = 113}},
+        Row{kMm, {.n = 50, .neig = 10, .kind = 2, .norm = 1, .objfun = 2, .c = 1e2, .seed = 114}}),
     ::testing::PrintToStringParamName());
 
 class SameEpsInEveryUnitSystem : public ::testing::TestWithParam<Model> {};
@@ -346,9 +352,12 @@ TEST_P(SameEpsInEveryUnitSystem, AsGeneratedAndPerturbed) {
 // coupling and stiffness rows, dimensionless.
 INSTANTIATE_TEST_SUITE_P(
     Models, SameEpsInEveryUnitSystem,
-    ::testing::Values(Model{1, 2, 1, 0, 0, 1.0, 201}, Model{8, 10, 1, 0, 4, 1.0, 202},
-                      Model{4, 6, -1, 0, 5, 1e-2, 203}, Model{6, 10, -1, 0, 3, 1e2, 204},
-                      Model{30, 10, 1, 0, 1, 1.0, 205}, Model{2, 10, 1, 0, 3, 1.0, 206}),
+    ::testing::Values(Model{.n = 1, .neig = 2, .kind = 1, .seed = 201},
+                      Model{.n = 8, .neig = 10, .kind = 1, .objfun = 4, .seed = 202},
+                      Model{.n = 4, .neig = 6, .kind = -1, .objfun = 5, .c = 1e-2, .seed = 203},
+                      Model{.n = 6, .neig = 10, .kind = -1, .objfun = 3, .c = 1e2, .seed = 204},
+                      Model{.n = 30, .neig = 10, .kind = 1, .objfun = 1, .seed = 205},
+                      Model{.n = 2, .neig = 10, .kind = 1, .objfun = 3, .seed = 206}),
     ::testing::PrintToStringParamName());
 
 }  // namespace
