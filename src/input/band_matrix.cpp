@@ -1,9 +1,39 @@
 #include "input/band_matrix.h"
 
 #include <algorithm>
-#include <cassert>
+#ifdef KAVIR_CHECK_INDEX
+#include <cstdio>
+#include <cstdlib>
+#endif
 
 namespace kavir {
+
+namespace {
+
+// The arguments are checked where the index checks of the fixed-capacity
+// arrays are on (every build but the release build): an argument too short
+// for the order, band width or count given prints what was wanted and aborts,
+// as an index out of range does.
+void check_size([[maybe_unused]] const char* routine, [[maybe_unused]] const char* what,
+                [[maybe_unused]] size_t have, [[maybe_unused]] long long need) {
+#ifdef KAVIR_CHECK_INDEX
+  if (need > 0 && static_cast<long long>(have) < need) [[unlikely]] {
+    std::fprintf(stderr, "kavir: %s: %zu values in %s, %lld needed\n", routine, have, what, need);
+    std::abort();
+  }
+#endif
+}
+
+void check_band([[maybe_unused]] int n, [[maybe_unused]] int b) {
+#ifdef KAVIR_CHECK_INDEX
+  if (n > 0 && (b < 1 || b > n)) [[unlikely]] {
+    std::fprintf(stderr, "kavir: BMAVE: band width %d out of range 1..%d\n", b, n);
+    std::abort();
+  }
+#endif
+}
+
+}  // namespace
 
 void BMAVE(std::span<const double> matrix, std::span<const double> x, std::span<double> y, int n,
            int b) {
@@ -11,8 +41,12 @@ void BMAVE(std::span<const double> matrix, std::span<const double> x, std::span<
   auto S = [&](int p) { return matrix[static_cast<size_t>(p - 1)]; };
   auto X = [&](int j) { return x[static_cast<size_t>(j - 1)]; };
   auto Y = [&](int i) -> double& { return y[static_cast<size_t>(i - 1)]; };
-  assert(n <= 0 ||
-         (b >= 1 && b <= n && static_cast<int>(x.size()) >= n && static_cast<int>(y.size()) >= n));
+  check_band(n, b);
+  if (n > 0) {
+    check_size("BMAVE", "the matrix", matrix.size(), 1LL * n * b - 1LL * b * (b - 1) / 2);
+    check_size("BMAVE", "x", x.size(), n);
+    check_size("BMAVE", "y", y.size(), n);
+  }
 
   for (int i = 1; i <= n; ++i) {
     const int jlo = std::max(1, i - b + 1);
@@ -46,6 +80,10 @@ void VTCV(std::span<const double> vectors, std::span<double> work, std::span<dou
           std::span<const double> matrix, int n, int b, int m) {
   // An order below 1 has no components: every form is the empty sum, 0.
   const size_t len = n > 0 ? static_cast<size_t>(n) : 0;
+  if (m > 0) {
+    check_size("VTCV", "the vectors", vectors.size(), 1LL * m * static_cast<long long>(len));
+    check_size("VTCV", "the results", results.size(), m);
+  }
   for (int i = 1; i <= m; ++i) {
     const auto v = vectors.subspan(static_cast<size_t>(i - 1) * len, len);
     BMAVE(matrix, v, work, n, b);

@@ -5,7 +5,9 @@
 // b counts the main diagonal; b = n is a full matrix): only the upper band,
 // row after row; row r holds S(r, r) .. S(r, min(n, r+b-1)). The whole matrix
 // takes n b - b(b-1)/2 values. Both routines work on this storage directly and
-// never expand the matrix; neither checks its arguments.
+// never expand the matrix. The release build checks no argument; the other
+// builds abort with a message on an argument too short for n, b and m, as they
+// do on an index out of range.
 #pragma once
 
 #include <span>

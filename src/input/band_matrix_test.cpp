@@ -78,5 +78,26 @@ TEST(Vtcv, FormsOfSeveralVectorsAndNone) {
   EXPECT_EQ(results, (std::vector<double>{2, 0, 10, -1}));
 }
 
+// With the index checks on, arguments too short for the order, band width
+// or count abort with a message instead of reading or writing past them.
+TEST(BandMatrixDeathTest, ArgumentsTooShortAbort) {
+#ifndef KAVIR_CHECK_INDEX
+  GTEST_SKIP() << "index checks are off in this build";
+#endif
+  const std::vector<double> S(6, 1.0);  // n 3, b 2: 3*2 - 1 = 5 values needed
+  std::vector<double> x(3, 1.0), y(3), results(2);
+  EXPECT_DEATH(BMAVE(std::span(S).first(4), x, y, 3, 2), "BMAVE: 4 values in the matrix, 5 needed");
+  EXPECT_DEATH(BMAVE(S, std::span(x).first(2), y, 3, 2), "BMAVE: 2 values in x, 3 needed");
+  EXPECT_DEATH(BMAVE(S, x, std::span(y).first(2), 3, 2), "BMAVE: 2 values in y, 3 needed");
+  EXPECT_DEATH(BMAVE(S, x, y, 3, 0), "band width 0 out of range 1..3");
+  EXPECT_DEATH(BMAVE(S, x, y, 3, 4), "band width 4 out of range 1..3");
+  EXPECT_DEATH(VTCV(x, y, results, S, 3, 2, 2), "VTCV: 3 values in the vectors, 6 needed");
+  EXPECT_DEATH(VTCV(x, y, std::span(results).first(0), S, 3, 2, 1),
+               "VTCV: 0 values in the results, 1 needed");
+  // Exactly long enough passes.
+  BMAVE(std::span(S).first(5), x, y, 3, 2);
+  VTCV(x, y, std::span(results).first(1), S, 3, 2, 1);
+}
+
 }  // namespace
 }  // namespace kavir
