@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "files.h"
 #include "output/knout.h"
 #include "run/io.h"
 #include "run/model_data.h"
@@ -94,12 +94,8 @@ struct OutputRun {
 
   // The lines of a file on the memory disk.
   std::vector<std::string> lines(const std::string& name) const {
-    std::vector<std::string> out;
     auto it = disk.files.find(name);
-    if (it == disk.files.end()) return out;
-    std::istringstream in(it->second);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
+    return it == disk.files.end() ? std::vector<std::string>{} : split_lines(it->second);
   }
 };
 
