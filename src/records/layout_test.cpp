@@ -96,9 +96,11 @@ TEST(LayoutRead, ReadingRules) {
       {"(E8.0)", "   1.5  ", ReadResult::Ok, {1.5}},
       {"(E8.0)", "     150", ReadResult::Ok, {150}},  // no point: whole number
       {"(F8.2)", "     150", ReadResult::Ok, {1.5}},  // d > 0 without point: implied decimals
+      // The exponent letter in each of its four spellings.
       {"(E8.0)", " 1.5E+03", ReadResult::Ok, {1500}},
       {"(E8.0)", "  -2e-2 ", ReadResult::Ok, {-0.02}},
       {"(E8.0)", "  1.5D2 ", ReadResult::Ok, {150}},
+      {"(E15.0)", " 2.08911137d+09", ReadResult::Ok, {2.08911137e9}},
       {"(E8.0)", "    .5  ", ReadResult::Ok, {0.5}},
       {"(E8.0)", "     1E3", ReadResult::Ok, {1000}},
       {"(E12.0)", " 0.1234+101", ReadResult::Ok, {0.1234e101}},
