@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "beam_element.h"
-#include "rng.h"
+#include "shared_listings.h"
 
 namespace genjob {
 

@@ -8,8 +8,8 @@
 
 #include "frame_model.h"
 #include "job_truth.h"
-#include "listings.h"
 #include "replay.h"
+#include "shared_listings.h"
 #include "true_model.h"
 #include "units.h"
 
@@ -211,7 +211,8 @@ bool generate_job(const JobPlan& s, const std::string& dir, std::string* error) 
   k = 0.5 * (k + k.transpose()).eval();
   write_mass_listing(model.props, mass_props(frame.pos, model.bodies, Eigen::Vector3d::Zero()), k,
                      frame.node_number, mass, noise_rng, printed);
-  write_node_listing(frame, nodes, printed);
+  write_node_listing(frame.node_number, frame.pos,
+                     {frame.unused_node_number, frame.unused_node_pos}, nodes, printed);
   if (listings == 3) {
     Eigen::VectorXd md(6 * s.nmass);
     for (int i = 0; i < s.nmass; ++i) {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "beam_element.h"
-#include "fields.h"
+#include "shared_listings.h"
 #include "files.h"
 #include "frame_model.h"
 #include "job_truth.h"

@@ -3,7 +3,7 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "fields.h"
+#include "shared_listings.h"
 
 namespace genjob {
 

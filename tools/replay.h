@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "listings.h"
+#include "shared_listings.h"
 #include "run_params.h"
 
 namespace genjob {

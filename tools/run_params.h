@@ -2,13 +2,9 @@
 // them after replacing out-of-range values by their defaults.
 #pragma once
 
-namespace genjob {
+#include "shared_listings.h"
 
-struct ControlRecord {
-  int nmass = 0, neig = 0, kind = 0, nvar = 0, nstep = 0;
-  int norm = 0, fecode = 0, mbscode = 0, objfun = 0, modpar = 0;
-  double eps0 = 0.0, minmass = 0.0, sample = 0.0, shape_v = 0.0, stiff_v = 0.0;
-};
+namespace genjob {
 
 struct RunParams {
   int nmass = 0, neig = 0, kind = 0, nvar = 0, nstep = 0;

@@ -8,19 +8,13 @@
 
 #include "fit_check.h"
 #include "frame_model.h"
-#include "rng.h"
 #include "run_params.h"
+#include "shared_listings.h"
 
 namespace genjob {
 
 // Mass properties about a point: M, then Jxx, Jyy, Jzz (own moments added),
 // Jxy = -sum m x y, Jxz, Jyz, with coordinates relative to the point.
-struct MassProps {
-  double mass = 0.0;
-  Eigen::Vector3d com = Eigen::Vector3d::Zero();  // absolute centre of mass
-  double jxx = 0, jyy = 0, jzz = 0, jxy = 0, jxz = 0, jyz = 0;
-};
-
 MassProps mass_props(const std::vector<Eigen::Vector3d>& pos, const std::vector<Body>& bodies,
                      const Eigen::Vector3d& about);
 

@@ -1,4 +1,4 @@
-#include "fields.h"
+#include "fe_listings/fields.h"
 
 #include <cctype>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <regex>
 
-namespace genjob {
+namespace listings {
 
 namespace {
 
@@ -105,4 +105,4 @@ FieldRead read_field(std::string_view line, int col, int width, bool integer, do
   return FieldRead::Bad;
 }
 
-}  // namespace genjob
+}  // namespace listings

@@ -1,14 +1,15 @@
-#include "fields.h"
-#include "listings.h"
+#include "fe_listings/fields.h"
+#include "fe_listings/listings.h"
 
-namespace genjob {
+namespace listings {
 
 std::vector<std::string> control_file(const std::string& job, const ControlRecord& rec,
                                       const std::vector<std::string>& name_lines, bool noise,
-                                      Printed& out) {
-  std::vector<std::string> lines;
-  lines.push_back("Test job " + job + ": steel frame condensed to " + std::to_string(rec.nmass) +
-                  " master nodes");
+                                      Printed& out, const std::vector<std::string>& titles) {
+  std::vector<std::string> lines = titles;
+  if (titles.empty())
+    lines.push_back("Test job " + job + ": steel frame condensed to " + std::to_string(rec.nmass) +
+                    " master nodes");
   if (noise) {
     lines.push_back("Mass fit of the lumped model to the modal results");
     lines.push_back(
@@ -54,4 +55,4 @@ std::vector<std::string> control_file(const std::string& job, const ControlRecor
   return lines;
 }
 
-}  // namespace genjob
+}  // namespace listings

@@ -1,10 +1,10 @@
 #include <cmath>
 #include <cstdio>
 
-#include "fields.h"
-#include "listings.h"
+#include "fe_listings/fields.h"
+#include "fe_listings/listings.h"
 
-namespace genjob {
+namespace listings {
 
 namespace {
 
@@ -90,4 +90,4 @@ void write_mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& ve
   }
 }
 
-}  // namespace genjob
+}  // namespace listings

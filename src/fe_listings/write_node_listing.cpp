@@ -1,7 +1,7 @@
-#include "fields.h"
-#include "listings.h"
+#include "fe_listings/fields.h"
+#include "fe_listings/listings.h"
 
-namespace genjob {
+namespace listings {
 
 namespace {
 
@@ -32,30 +32,31 @@ void heading(Printout& p) {
 
 }  // namespace
 
-void write_node_listing(const Frame& f, Printout& p, Printed& out) {
+void write_node_listing(const std::vector<int>& numbers, const std::vector<Eigen::Vector3d>& pos,
+                        const ExtraNode& extra, Printout& p, Printed& out) {
   if (p.noise()) {
     p.page_break(false);
     p.add(" LIST ALL SELECTED NODES.   DSYS=      0");
     p.add("");
     heading(p);
   }
-  for (int i = 0; i < f.nodes(); ++i) {
+  for (size_t i = 0; i < numbers.size(); ++i) {
     if (p.page_full()) {
       p.page_break(true);
       heading(p);
     }
     double x[3];
-    p.add(node_line(f.node_number[i], f.pos[i], x));
-    out.nodeno.push_back(f.node_number[i]);
+    p.add(node_line(numbers[i], pos[i], x));
+    out.nodeno.push_back(numbers[i]);
     out.posx.push_back(x[0]);
     out.posy.push_back(x[1]);
     out.posz.push_back(x[2]);
   }
   if (p.noise()) {
-    p.add(node_line(f.unused_node_number, f.unused_node_pos, nullptr));
+    p.add(node_line(extra.number, extra.pos, nullptr));
     p.add("");
     p.add(" *** END OF NODE LIST ***");
   }
 }
 
-}  // namespace genjob
+}  // namespace listings

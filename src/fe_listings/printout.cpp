@@ -1,10 +1,10 @@
-#include "printout.h"
+#include "fe_listings/printout.h"
 
 #include <cstdio>
 
-#include "fields.h"
+#include "fe_listings/fields.h"
 
-namespace genjob {
+namespace listings {
 
 Printout::Printout(std::string job, bool noise, Rng& rng) : job_(std::move(job)), noise_(noise) {
   static const char* months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -41,4 +41,4 @@ void Printout::page_break(bool blank_lines) {
   if (blank_lines) lines_.push_back("");
 }
 
-}  // namespace genjob
+}  // namespace listings

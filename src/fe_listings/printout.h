@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "rng.h"
+#include "fe_listings/rng.h"
 
-namespace genjob {
+namespace listings {
 
 class Printout {
  public:
@@ -35,4 +35,4 @@ class Printout {
   std::vector<std::string> lines_;
 };
 
-}  // namespace genjob
+}  // namespace listings

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace genjob {
+namespace listings {
 
 struct Rng {
   std::uint64_t state;
@@ -26,4 +26,4 @@ struct Rng {
   bool chance(double p) { return uniform() < p; }
 };
 
-}  // namespace genjob
+}  // namespace listings

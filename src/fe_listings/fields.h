@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace genjob {
+namespace listings {
 
 // Exponent form ("-1.23456789E+05"), right-aligned, with as many digits as
 // fit the width (at most max_digits).
@@ -43,4 +43,4 @@ enum class FieldRead {
 // Reads columns col .. col+width-1 (1-based) of the line, blank-padded.
 FieldRead read_field(std::string_view line, int col, int width, bool integer, double* value);
 
-}  // namespace genjob
+}  // namespace listings

@@ -1,7 +1,7 @@
-#include "fields.h"
-#include "listings.h"
+#include "fe_listings/fields.h"
+#include "fe_listings/listings.h"
 
-namespace genjob {
+namespace listings {
 
 namespace {
 
@@ -111,4 +111,4 @@ void write_mass_listing(const MassProps& cm, const MassProps& o, const Eigen::Ma
   }
 }
 
-}  // namespace genjob
+}  // namespace listings
