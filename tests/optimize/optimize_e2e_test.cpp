@@ -3,6 +3,7 @@
 // and handles an infeasible start and variation passes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -46,28 +47,143 @@ std::unique_ptr<StoredJob> job_for(const Case& c, double minmass = 1.0) {
   return job;
 }
 
-// Every variable and every row of the final model (matrix at the stored
-// offsets) within its bounds at EPSEND, and ACHIEVED equal to the rows.
+// The quantities of the fit recomputed from the written bodies with plain
+// formulas, apart from the code that builds the LP: sums over the bodies at
+// node + offset for the mass, first moments and inertia tensor, and the
+// eigenvectors' quadratic forms for the modal masses (and their bilinear
+// forms for the coupling terms), with the displacement of each eigenvector
+// taken at the body's centre of mass.
+struct Recomputed {
+  double value[10 + kMaxEig + 1] = {};  // quantity k at [k]
+  double size[10 + kMaxEig + 1] = {};   // sum of the magnitudes of its terms
+  double coupling[kMaxEig + 1][kMaxEig + 1] = {};
+  double coupling_size[kMaxEig + 1][kMaxEig + 1] = {};
+};
+
+struct Vec3 {
+  double x, y, z;
+};
+
+// Displacement of eigenvector j at body i's centre of mass: u + theta x d.
+Vec3 displacement(const ModelStore& S, int j, int i) {
+  const double ux = S.EIGVEC(j, 6 * i - 5), uy = S.EIGVEC(j, 6 * i - 4),
+               uz = S.EIGVEC(j, 6 * i - 3);
+  const double tx = S.EIGVEC(j, 6 * i - 2), ty = S.EIGVEC(j, 6 * i - 1), tz = S.EIGVEC(j, 6 * i);
+  const double dx = S.OFFX(i), dy = S.OFFY(i), dz = S.OFFZ(i);
+  return {ux + ty * dz - tz * dy, uy + tz * dx - tx * dz, uz + tx * dy - ty * dx};
+}
+
+Recomputed recompute(const ModelStore& S) {
+  Recomputed r;
+  auto add = [&](int k, double term) {
+    r.value[k] += term;
+    r.size[k] += std::abs(term);
+  };
+  for (int i = 1; i <= S.NMASS; ++i) {
+    const double m = S.BODYPROP(4 * i - 3);
+    const double jxx = S.BODYPROP(4 * i - 2), jyy = S.BODYPROP(4 * i - 1), jzz = S.BODYPROP(4 * i);
+    const double x = S.NODEX(i) + S.OFFX(i), y = S.NODEY(i) + S.OFFY(i), z = S.NODEZ(i) + S.OFFZ(i);
+    add(1, m);
+    add(2, m * x);
+    add(3, m * y);
+    add(4, m * z);
+    add(5, m * (y * y + z * z));
+    add(5, jxx);
+    add(6, m * (z * z + x * x));
+    add(6, jyy);
+    add(7, m * (x * x + y * y));
+    add(7, jzz);
+    add(8, -m * x * y);
+    add(9, -m * x * z);
+    add(10, -m * y * z);
+    if (S.KIND == 0) continue;
+    for (int j = 1; j <= S.NEIG; ++j)
+      for (int k = j; k <= S.NEIG; ++k) {
+        const Vec3 a = displacement(S, j, i), b = displacement(S, k, i);
+        const double terms[4] = {m * (a.x * b.x + a.y * b.y + a.z * b.z),
+                                 jxx * S.EIGVEC(j, 6 * i - 2) * S.EIGVEC(k, 6 * i - 2),
+                                 jyy * S.EIGVEC(j, 6 * i - 1) * S.EIGVEC(k, 6 * i - 1),
+                                 jzz * S.EIGVEC(j, 6 * i) * S.EIGVEC(k, 6 * i)};
+        for (double t : terms) {
+          if (j == k) {
+            add(10 + j, t);
+          } else {
+            r.coupling[j][k] += t;
+            r.coupling_size[j][k] += std::abs(t);
+          }
+        }
+      }
+  }
+  return r;
+}
+
+// v within [lo, hi] up to 1e-6 of the larger of its bounds and of the sum of
+// its terms' magnitudes (rounding of the solver's answer and of the sums).
+::testing::AssertionResult in_band(const char* what, double v, double lo, double hi, double size) {
+  const double tol = 1e-6 * std::max({std::abs(lo), std::abs(hi), size});
+  if (v >= lo - tol && v <= hi + tol) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << what << " = " << v << " not in [" << lo << ", " << hi << "] (tolerance " << tol << ")";
+}
+
+// The fitted quantities of the final model within the bands at EPSEND,
+// written out here: M within T (1 -+ eps/4), first moments and inertia
+// tensor within T -+ (eps |T| + eps) (when the LP has the global rows), each
+// modal mass within T -+ eps |T| and each coupling term within -+eps (KIND >
+// 0); every mass within [0.01 MINMASS M, M] and every own moment within
+// [1e-5 J, J] of its target; and ACHIEVED equal to the recomputed values.
+void expect_quantities_in_bands(const ModelStore& S) {
+  const Recomputed r = recompute(S);
+  const double eps = S.EPSEND;
+  const auto& T = S.TARGET;
+  const bool globals = S.KIND == 0 || std::abs(S.KIND) == 2;
+  const char* names[11] = {"",     "M",    "S_x",  "S_y",  "S_z", "J_xx",
+                           "J_yy", "J_zz", "J_xy", "J_xz", "J_yz"};
+  for (int k = 1; k <= 10; ++k) {
+    EXPECT_NEAR(S.ACHIEVED(k), r.value[k], 1e-9 * (r.size[k] + 1)) << names[k];
+    if (!globals) continue;
+    const double w = k == 1 ? 0.25 * eps * T(1) : eps * std::abs(T(k)) + eps;
+    EXPECT_TRUE(in_band(names[k], r.value[k], T(k) - w, T(k) + w, r.size[k]));
+  }
+  for (int j = 1; S.KIND != 0 && j <= S.NEIG; ++j) {
+    const std::string what = "modal mass " + std::to_string(j);
+    EXPECT_NEAR(S.ACHIEVED(10 + j), r.value[10 + j], 1e-9 * (r.size[10 + j] + 1)) << what;
+    const double w = eps * std::abs(T(10 + j));
+    EXPECT_TRUE(
+        in_band(what.c_str(), r.value[10 + j], T(10 + j) - w, T(10 + j) + w, r.size[10 + j]));
+    for (int k = j + 1; S.KIND > 0 && k <= S.NEIG; ++k) {
+      const std::string pair = "coupling " + std::to_string(j) + "," + std::to_string(k);
+      EXPECT_TRUE(in_band(pair.c_str(), r.coupling[j][k], -eps, eps, r.coupling_size[j][k]));
+    }
+  }
+  for (int i = 1; i <= S.NMASS; ++i) {
+    const std::string body = "body " + std::to_string(i);
+    EXPECT_TRUE(in_band((body + " mass").c_str(), S.BODYPROP(4 * i - 3), 0.01 * S.MINMASS * T(1),
+                        T(1), 0.0));
+    for (int d = 1; d <= 3; ++d)
+      EXPECT_TRUE(in_band((body + " moment " + std::to_string(d)).c_str(),
+                          S.BODYPROP(4 * i - 3 + d), 1e-5 * T(4 + d), T(4 + d), 0.0));
+  }
+}
+
+// The fitted quantities as above, and every row of the final model (matrix
+// at the stored offsets) within its bounds at EPSEND: the per-body rows
+// (triangle, shape and stiffness rows) are checked only here.
 void expect_fit_in_bands(const StoredJob& job) {
   const ModelStore& S = job.S;
   const CommonArea& C = job.C;
+  expect_quantities_in_bands(S);
   auto A = std::make_unique<LpMatrix>();
   int status = 0;
-  KOMA(*A, S.EIGVEC, S.NODEX, S.NODEY, S.NODEZ, BodyVec{}, BodyVec{}, BodyVec{}, S.NMASS, S.NEIG,
-       S.KIND, 0, status, C);
-  ASSERT_EQ(status, 0);
-  // Positions at node + stored offset: rebuild with the offsets (pass 1
-  // adds the offset terms; with zero offsets it equals pass 0).
+  // Positions at node + stored offset (pass 1 adds the offset terms; with
+  // zero offsets it equals pass 0).
   BodyVec ox = S.OFFX, oy = S.OFFY, oz = S.OFFZ;
   KOMA(*A, S.EIGVEC, S.NODEX, S.NODEY, S.NODEZ, ox, oy, oz, S.NMASS, S.NEIG, S.KIND, 1, status, C);
+  ASSERT_EQ(status, 0);
   BoundVec BL, BU;
   int nclin = 0;
   LIMITS(BL, BU, S.TARGET, S.EPSEND, S.MINMASS, S.NMASS, nclin, S.NEIG, S.KIND, C);
   const int N = 4 * S.NMASS;
-  for (int q = 1; q <= N; ++q)
-    EXPECT_TRUE(within_band(S.BODYPROP(q), BL(q), BU(q), 0.0))
-        << "variable " << q << " = " << S.BODYPROP(q) << " not in [" << BL(q) << ", " << BU(q)
-        << "]";
   for (int r = 1; r <= nclin; ++r) {
     double act = 0.0, scale = 0.0;
     for (int q = 1; q <= N; ++q) {
@@ -76,13 +192,6 @@ void expect_fit_in_bands(const StoredJob& job) {
     }
     EXPECT_TRUE(within_band(act, BL(N + r), BU(N + r), scale))
         << "row " << r << " = " << act << " not in [" << BL(N + r) << ", " << BU(N + r) << "]";
-    if (r <= global_rows(S.KIND)) {
-      EXPECT_NEAR(S.ACHIEVED(r), act, 1e-9 * (scale + 1));
-    }
-  }
-  for (int j = 1; S.KIND != 0 && j <= S.NEIG; ++j) {
-    const int r = modal_row(S.KIND, S.NMASS, j);
-    EXPECT_TRUE(within_band(S.ACHIEVED(10 + j), BL(N + r), BU(N + r), 0.0)) << "modal " << j;
   }
 }
 
@@ -100,9 +209,17 @@ TEST_P(FitOnGeneratedJobs, LiesInItsBandsAndReachesTheBisectionResolution) {
   EXPECT_EQ(job->C.RETCODE, 0);
   EXPECT_EQ(solver.stats().failures, 0);
   expect_fit_in_bands(*job);
-  if (job->truth.feasible && c.sample == 0.0) {
-    EXPECT_LE(job->S.EPSEND, job->S.EPS0 / std::pow(2.0, c.nstep) * (1 + 1e-12))
+  // Where the bisection ends when the true model fits: a feasible solve
+  // takes the bracket down to mid + (hi - mid) SAMPLE, so each step keeps at
+  // most (1 + SAMPLE)/2 of it; when every eps tried lies above the eps the
+  // true model needs, every solve is feasible and the bisection ends at
+  // exactly EPS0 ((1 + SAMPLE)/2)^NSTEP.
+  const double resolution = job->S.EPS0 * std::pow(0.5 * (1.0 + c.sample), c.nstep);
+  if (job->truth.feasible) {
+    EXPECT_LE(job->S.EPSEND, resolution * (1 + 1e-12))
         << "true model needs eps " << job->truth.eps_needed;
+    if (job->truth.eps_needed < resolution * (1 - 1e-9))
+      EXPECT_NEAR(job->S.EPSEND, resolution, 1e-12 * resolution);
   }
   ASSERT_FALSE(console.progress_values.empty());
   EXPECT_LE(console.progress_values.back(), 1.0);
