@@ -198,19 +198,25 @@ std::string dynamic_section(const json& d) {
     return s;
   }
   if (at(d, "reason").is_string()) s += "<p class=\"note\">" + text_of(at(d, "reason")) + "</p>";
+  const json& rigid = at(d, "rigid_body_modes");
+  const bool free = rigid.is_number_integer() && rigid.get<int>() > 0;
   s += "<p>Eigenfrequenzen des Ersatzmodells (" + text_of(at(d, "dof")) +
        " Freiheitsgrade) gegen die FE-Eigenfrequenzen</p>";
-  s += "<div class=\"side\"><table><tr><th>EF</th>" + number_head("FE [Hz]") +
-       number_head("Ersatzmodell [Hz]") + number_head("rel. Abweichung [\xE2\x80\x93]") +
-       "<th class=\"l\">Hinweis</th></tr>";
+  if (free)
+    s += "<p class=\"note\">Starrkoerpermoden ausgelassen: " + text_of(rigid) +
+         " (die Steifigkeitsmatrix haelt das Modell nicht fest); verglichen werden die "
+         "elastischen Eigenformen, gepaart nach dem MAC</p>";
+  s += "<div class=\"side\"><table><tr><th>EF</th><th>EF Ersatzmodell</th>" +
+       number_head("FE [Hz]") + number_head("Ersatzmodell [Hz]") +
+       number_head("rel. Abweichung [\xE2\x80\x93]") + "<th class=\"l\">Hinweis</th></tr>";
   for (const json& m : at(d, "modes"))
-    s += "<tr><td>" + text_of(at(m, "k")) + "</td>" + number_cells(at(m, "fe_hz")) +
-         number_cells(at(m, "lumped_hz")) + number_cells(at(m, "rel_diff")) +
-         "<td class=\"l note\">" +
+    s += "<tr><td>" + text_of(at(m, "k")) + "</td><td>" + text_of(at(m, "lumped_mode")) + "</td>" +
+         number_cells(at(m, "fe_hz")) + number_cells(at(m, "lumped_hz")) +
+         number_cells(at(m, "rel_diff")) + "<td class=\"l note\">" +
          (at(m, "note").is_string() ? text_of(at(m, "note")) : std::string()) + "</td></tr>";
   s += "</table>" + frequency_plot(at(d, "modes")) + "</div>";
-  s += "<p>MAC-Matrix (massengewichtet): FE-Eigenvektor k (Zeilen) gegen Eigenform j des "
-       "Ersatzmodells (Spalten)</p>";
+  s += std::string("<p>MAC-Matrix (massengewichtet): FE-Eigenvektor k (Zeilen) gegen ") +
+       (free ? "elastische " : "") + "Eigenform j des Ersatzmodells (Spalten)</p>";
   s += mac_map(at(d, "mac"));
   return s;
 }

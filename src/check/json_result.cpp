@@ -105,9 +105,11 @@ json dynamic_check(const DynamicCheck& c, Reals& r) {
               {"reason", c.reason.empty() ? json() : json(c.reason)}};
   if (c.state != CheckState::kDone) return out;
   out["dof"] = c.order;
+  out["rigid_body_modes"] = c.rigid_modes;
   json modes = json::array();
   for (const ModeComparison& m : c.modes)
     modes.push_back({{"k", m.k},
+                     {"lumped_mode", m.lumped_mode > 0 ? json(m.lumped_mode) : json()},
                      {"fe_hz", r.opt(m.fe_hz)},
                      {"lumped_hz", r.opt(m.lumped_hz)},
                      {"rel_diff", r.opt(m.rel_diff)},
