@@ -1,0 +1,127 @@
+// kavir-ccx JOB: makes a kavir job from a CalculiX model. Reads JOB.inp (the
+// masters: rigid bodies with REF NODE and ROT NODE), JOB.dat (the mass
+// summary), JOB.sti, JOB.mas and JOB.dof (the matrices), condenses the model
+// onto the masters and writes the three FE listings and JOB.fms.
+#include <charconv>
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ccx/import_error.h"
+#include "ccx/import_job.h"
+#include "kavir_version.h"
+
+namespace {
+
+void usage(std::FILE* to) {
+  std::fprintf(to,
+               "Usage: kavir-ccx [options] JOB\n"
+               "\n"
+               "Makes the kavir job JOB from the CalculiX model JOB.inp: reads the deck, the\n"
+               "mass summary JOB.dat and the matrices JOB.sti, JOB.mas, JOB.dof that ccx -i JOB\n"
+               "writes, condenses the model onto the masters (the *RIGID BODY cards with\n"
+               "REF NODE and ROT NODE), and writes JOB_m.lis, JOB_n.lis, JOB_e.lis, JOB.fms\n"
+               "and the summary JOB_ccx.json. Then kavir JOB runs the fit.\n"
+               "\n"
+               "  --masters NSET   only the rigid bodies whose REF NODE is in node set NSET\n"
+               "  --neig N         eigenvectors to fit (default: min(10, elastic modes))\n"
+               "  --kind K         kind of computation, -2..2 (default 2)\n"
+               "  --norm N         NORM of the control record (default 0: unit modal mass)\n"
+               "  --mbscode C      MBS input language: 0, 1 or -1 (default -1, both)\n"
+               "  --nstep N        eps steps per pass (default 10)\n"
+               "  --nvar N         variation passes (default 0)\n"
+               "  --no-full        do not compute the whole model's frequencies\n"
+               "  --full-limit N   compute them only up to N degrees of freedom (default 200000)\n"
+               "  -h, --help       show this text\n"
+               "      --version    show the program version\n"
+               "\n"
+               "Exit status: 0 on success, 1 when the model cannot be imported (nothing is\n"
+               "written then), 2 for a wrong command line.\n");
+}
+
+bool to_int(std::string_view s, int& v) {
+  const char* end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, v);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+int bad_usage(const std::string& what) {
+  std::fprintf(stderr, "kavir-ccx: %s\n", what.c_str());
+  std::fprintf(stderr, "Try 'kavir-ccx --help'.\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kavir::ccx::ImportOptions opt;
+  std::string job;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a == "-h" || a == "--help") {
+      usage(stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("kavir-ccx %s\n", KAVIR_VERSION);
+      return 0;
+    }
+    if (a == "--no-full") {
+      opt.full = false;
+      continue;
+    }
+    struct IntOption {
+      const char* name;
+      int* value;
+      int lo, hi;
+    };
+    const IntOption ints[] = {
+        {"--neig", &opt.run.neig, 0, 10},
+        {"--kind", &opt.run.kind, -2, 2},
+        {"--norm", &opt.run.norm, -999, 9999},
+        {"--mbscode", &opt.run.mbscode, -999, 9999},
+        {"--nstep", &opt.run.nstep, 1, 1000},
+        {"--nvar", &opt.run.nvar, 0, 1000},
+        {"--full-limit", &opt.full_limit, 0, 2000000000},
+    };
+    bool taken = false;
+    for (const IntOption& o : ints) {
+      if (a != o.name) continue;
+      if (i + 1 >= argc) return bad_usage(std::string(o.name) + " needs a value");
+      int v = 0;
+      if (!to_int(argv[i + 1], v) || v < o.lo || v > o.hi)
+        return bad_usage(std::string(o.name) + " takes a whole number from " +
+                         std::to_string(o.lo) + " to " + std::to_string(o.hi) + ", not '" +
+                         argv[i + 1] + "'");
+      *o.value = v;
+      ++i;
+      taken = true;
+    }
+    if (taken) continue;
+    if (a == "--masters") {
+      if (i + 1 >= argc) return bad_usage("--masters needs a node set");
+      opt.masters_set = argv[++i];
+      continue;
+    }
+    if (a.size() > 1 && a[0] == '-') return bad_usage("unknown option " + std::string(a));
+    if (!job.empty()) return bad_usage("more than one job name");
+    job = a;
+  }
+  if (job.empty()) return bad_usage("no job name");
+  // A job given with the deck's extension means the same job.
+  if (job.size() > 4 && job.compare(job.size() - 4, 4, ".inp") == 0) job.resize(job.size() - 4);
+  opt.job = job;
+  try {
+    const kavir::ccx::ImportSummary s = kavir::ccx::import_job(opt);
+    for (const std::string& l : kavir::ccx::summary_lines(s)) std::printf("%s\n", l.c_str());
+    std::printf("Next: kavir %s\n", job.c_str());
+  } catch (const kavir::ccx::ImportError& e) {
+    std::fprintf(stderr, "kavir-ccx: %s: %s\n", job.c_str(), e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "kavir-ccx: %s: out of memory\n", job.c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,192 @@
+#include "ccx/reduction.h"
+
+#include <Eigen/SparseCholesky>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+
+#include "ccx/import_error.h"
+
+namespace kavir::ccx {
+
+namespace {
+
+const char* const kDirName[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
+
+Eigen::SparseMatrix<double> upper_matrix(const MatrixFile& f, int n) {
+  std::vector<Eigen::Triplet<double>> t;
+  t.reserve(f.entries.size());
+  for (const MatrixEntry& e : f.entries)
+    if (e.value != 0.0) t.emplace_back(e.row - 1, e.col - 1, e.value);
+  Eigen::SparseMatrix<double> m(n, n);
+  m.setFromTriplets(t.begin(), t.end());
+  return m;
+}
+
+// A pivot of the factorisation of K_ss below this fraction of its diagonal
+// term means K_ss is singular to rounding: the degree of freedom moves
+// without straining anything once the masters are held. Pivots of sound
+// models measured here lie above 1e-6 of their diagonal; the pivots of a
+// mechanism are rounding, below 1e-14.
+constexpr double kMechanismPivot = 1e-11;
+
+// A master degree of freedom whose reduced diagonal term is below this
+// fraction of the largest of its kind (translation or rotation) carries no
+// stiffness or no mass in the reduced pair.
+constexpr double kEmptyDiagonal = 1e-13;
+
+std::string node_dof(const DofId& d) {
+  return "node " + std::to_string(d.node) + " direction " + std::to_string(d.dir);
+}
+
+}  // namespace
+
+FullModel full_model(const MatrixFile& sti, const MatrixFile& mas, std::vector<DofId> dofs,
+                     const MatrixNames& names) {
+  const int n = static_cast<int>(dofs.size());
+  if (sti.order != n || mas.order != n)
+    throw ImportError("the matrix files do not match: " + names.sti + " has " +
+                      std::to_string(sti.order) + " rows, " + names.mas + " " +
+                      std::to_string(mas.order) + ", " + names.dof + " " + std::to_string(n) +
+                      " (files of different runs?)");
+  FullModel m;
+  m.K = upper_matrix(sti, n);
+  m.M = upper_matrix(mas, n);
+  m.dofs = std::move(dofs);
+  return m;
+}
+
+std::vector<int> master_rows(const FullModel& full, const std::vector<Master>& masters,
+                             const std::string& dof_name) {
+  std::map<std::pair<int, int>, int> row_of;
+  for (size_t r = 0; r < full.dofs.size(); ++r)
+    row_of[{full.dofs[r].node, full.dofs[r].dir}] = static_cast<int>(r);
+  std::vector<int> rows;
+  for (const Master& m : masters) {
+    for (int k = 0; k < 2; ++k) {
+      const int node = k == 0 ? m.ref_node : m.rot_node;
+      for (int d = 1; d <= 3; ++d) {
+        auto it = row_of.find({node, d});
+        if (it == row_of.end())
+          throw ImportError(
+              std::string("the ") + (k == 0 ? "REF NODE " : "ROT NODE ") + std::to_string(node) +
+              " of the rigid body on " + m.set + " has no degree of freedom " + std::to_string(d) +
+              " in " + dof_name +
+              " (a rigid body on a single node has no rotations there; the patch needs several "
+              "nodes of solids or shells, and no node of it may be fixed)");
+        rows.push_back(it->second);
+      }
+    }
+  }
+  return rows;
+}
+
+Reduced guyan_reduce(const FullModel& full, const std::vector<Master>& masters,
+                     const std::string& dof_name) {
+  const int n = static_cast<int>(full.dofs.size());
+  const std::vector<int> mrows = master_rows(full, masters, dof_name);
+  const int nm = static_cast<int>(mrows.size());
+  // Position of every row among the masters (>= 0) or the slaves (-1 - s).
+  std::vector<int> place(n, 0);
+  for (int r = 0; r < n; ++r) place[r] = -1;
+  for (int i = 0; i < nm; ++i) place[mrows[i]] = i;
+  int ns = 0;
+  std::vector<int> slave_row;
+  for (int r = 0; r < n; ++r)
+    if (place[r] == -1) {
+      place[r] = -1 - ns++;
+      slave_row.push_back(r);
+    }
+
+  // Split both matrices into the slave block (upper triangle, sparse), the
+  // coupling block (dense, slaves x masters) and the master block.
+  auto split = [&](const Eigen::SparseMatrix<double>& A, Eigen::SparseMatrix<double>& ss,
+                   Eigen::MatrixXd& sm, Eigen::MatrixXd& mm) {
+    std::vector<Eigen::Triplet<double>> t;
+    t.reserve(static_cast<size_t>(A.nonZeros()));
+    sm = Eigen::MatrixXd::Zero(ns, nm);
+    mm = Eigen::MatrixXd::Zero(nm, nm);
+    for (int c = 0; c < A.outerSize(); ++c)
+      for (Eigen::SparseMatrix<double>::InnerIterator it(A, c); it; ++it) {
+        const int r = static_cast<int>(it.row());
+        const int pr = place[r], pc = place[c];
+        if (pr < 0 && pc < 0) {
+          t.emplace_back(-1 - pr, -1 - pc, it.value());  // slave order keeps r <= c
+        } else if (pr >= 0 && pc >= 0) {
+          mm(pr, pc) = it.value();
+          mm(pc, pr) = it.value();
+        } else if (pr < 0) {
+          sm(-1 - pr, pc) = it.value();
+        } else {
+          sm(-1 - pc, pr) = it.value();
+        }
+      }
+    ss.resize(ns, ns);
+    ss.setFromTriplets(t.begin(), t.end());
+  };
+
+  Eigen::SparseMatrix<double> kss, mss;
+  Eigen::MatrixXd ksm, kmm, msm, mmm;
+  split(full.K, kss, ksm, kmm);
+  split(full.M, mss, msm, mmm);
+
+  Reduced red;
+  red.slaves = ns;
+  if (ns == 0) {
+    red.K = kmm;
+    red.M = mmm;
+  } else {
+    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper> ldlt(kss);
+    if (ldlt.info() != Eigen::Success)
+      throw ImportError(
+          "the stiffness matrix of the condensed degrees of freedom cannot be "
+          "factorised: the masters do not hold the structure (a mechanism)");
+    // Pivots against their diagonal terms, in the factorisation's order.
+    const Eigen::VectorXd diag = kss.diagonal();
+    const auto& perm = ldlt.permutationP();
+    const Eigen::VectorXd d = ldlt.vectorD();
+    for (int s = 0; s < ns; ++s) {
+      const int i = perm.indices()(s);  // position of slave s in the factorisation
+      const double a = diag(s);
+      if (!(d(i) > kMechanismPivot * a) || !(a > 0.0)) {
+        throw ImportError("the masters do not hold the structure (a mechanism): " +
+                          node_dof(full.dofs[static_cast<size_t>(slave_row[s])]) +
+                          " moves freely when every master is held; add a master or a support "
+                          "there, or connect the part");
+      }
+    }
+    const Eigen::MatrixXd X = ldlt.solve(ksm);  // K_ss^-1 K_sm
+    red.K = kmm - ksm.transpose() * X;
+    const Eigen::MatrixXd mssX = mss.selfadjointView<Eigen::Upper>() * X;
+    const Eigen::MatrixXd msmTX = msm.transpose() * X;
+    red.M = mmm - msmTX - msmTX.transpose() + X.transpose() * mssX;
+  }
+  red.K = 0.5 * (red.K + red.K.transpose()).eval();
+  red.M = 0.5 * (red.M + red.M.transpose()).eval();
+
+  // Every master degree of freedom must carry stiffness and mass.
+  for (int kind = 0; kind < 2; ++kind) {
+    double kmax = 0.0, mmax = 0.0;
+    for (int i = 0; i < nm; ++i)
+      if ((i % 6 >= 3) == (kind == 1)) {
+        kmax = std::max(kmax, red.K(i, i));
+        mmax = std::max(mmax, red.M(i, i));
+      }
+    for (int i = 0; i < nm; ++i) {
+      if ((i % 6 >= 3) != (kind == 1)) continue;
+      const Master& m = masters[static_cast<size_t>(i / 6)];
+      const std::string what = std::string(kDirName[i % 6]) + " of the master at REF NODE " +
+                               std::to_string(m.ref_node) + " (" + m.set + ")";
+      if (!std::isfinite(red.K(i, i)) || !std::isfinite(red.M(i, i)))
+        throw ImportError("the reduction gives no finite value for " + what);
+      if (!(red.K(i, i) > kEmptyDiagonal * kmax))
+        throw ImportError(what + " has no stiffness in the reduced model");
+      if (!(red.M(i, i) > kEmptyDiagonal * mmax))
+        throw ImportError(what + " has no mass in the reduced model");
+    }
+  }
+  return red;
+}
+
+}  // namespace kavir::ccx

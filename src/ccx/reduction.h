@@ -1,0 +1,52 @@
+// Static (Guyan) condensation of the FE model onto the masters: six degrees
+// of freedom per master, the translations of its REF NODE and of its ROT NODE
+// (which CalculiX uses for the rotations of the rigid patch).
+//
+//   K_red = K_mm - K_ms K_ss^-1 K_sm,  T = [I; -K_ss^-1 K_sm],  M_red = T^T M T
+#pragma once
+
+#include <Eigen/Dense>
+#include <Eigen/Sparse>
+#include <string>
+#include <vector>
+
+#include "ccx/masters.h"
+#include "ccx/matrix_files.h"
+
+namespace kavir::ccx {
+
+// The matrices of the whole model as CalculiX stored them: the upper
+// triangles, with the node and direction of every row.
+struct FullModel {
+  Eigen::SparseMatrix<double> K, M;  // upper triangles, column-major
+  std::vector<DofId> dofs;
+};
+
+// Names of the three files for the messages.
+struct MatrixNames {
+  std::string sti, mas, dof;
+};
+
+// Checks that the three files describe the same rows and builds the model.
+// Throws ImportError when the counts differ.
+FullModel full_model(const MatrixFile& sti, const MatrixFile& mas, std::vector<DofId> dofs,
+                     const MatrixNames& names);
+
+struct Reduced {
+  // Order 6 N; master i (0-based) owns rows 6i .. 6i+5: ux, uy, uz of its
+  // REF NODE, then rx, ry, rz (the translations of its ROT NODE).
+  Eigen::MatrixXd K, M;
+  int slaves = 0;  // condensed degrees of freedom
+};
+
+// Throws ImportError when a master's nodes are not among the rows, when
+// K_ss cannot be factorised (the masters do not hold the structure) and when
+// a master degree of freedom has no stiffness or no mass in the result.
+Reduced guyan_reduce(const FullModel& full, const std::vector<Master>& masters,
+                     const std::string& dof_name);
+
+// The rows of the masters' degrees of freedom in the model, 6 per master.
+std::vector<int> master_rows(const FullModel& full, const std::vector<Master>& masters,
+                             const std::string& dof_name);
+
+}  // namespace kavir::ccx
