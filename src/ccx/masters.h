@@ -1,0 +1,28 @@
+// The body locations of the importer: the rigid bodies of the deck that have
+// both a REF NODE and a ROT NODE (the translations and the rotations of the
+// patch).
+#pragma once
+
+#include <Eigen/Core>
+#include <string>
+#include <vector>
+
+#include "ccx/deck.h"
+
+namespace kavir::ccx {
+
+struct Master {
+  int ref_node = 0, rot_node = 0;
+  Eigen::Vector3d pos = Eigen::Vector3d::Zero();  // coordinates of the ref node
+  std::string set;                                // its patch's set name
+};
+
+inline constexpr int kMaxMasters = 50;
+
+// Masters in deck order; with only_set non-empty, only those whose REF NODE
+// is in that node set. Throws ImportError when there is none, when a master
+// has no coordinates, is named twice or shares patch nodes with another, and
+// when there are more than kMaxMasters.
+std::vector<Master> select_masters(const Deck& deck, const std::string& only_set);
+
+}  // namespace kavir::ccx
