@@ -179,6 +179,30 @@ TEST(HtmlPage, SuccessfulRunIsWellFormedAndComplete) {
   EXPECT_EQ(page.find("nan"), std::string::npos);
 }
 
+// A free structure: the JSON and the page say how many rigid-body modes were
+// left out and which lumped mode each FE mode was paired with; a supported
+// one says nothing about rigid-body modes on the page.
+TEST(HtmlPage, RigidBodyModesLeftOutAndPairedModes) {
+  auto S = small_store();
+  auto C = std::make_unique<CommonArea>();
+  for (int rigid : {0, 6}) {
+    DynamicCheck d = small_check();
+    d.rigid_modes = rigid;
+    d.modes[0].lumped_mode = 2;
+    const nlohmann::json j = success_result(*S, *C, d, "beam", 0, false);
+    const nlohmann::json& dj = j["dynamic_check"];
+    EXPECT_EQ(dj["rigid_body_modes"], rigid);
+    EXPECT_EQ(dj["modes"][0]["lumped_mode"], 2);
+    EXPECT_TRUE(dj["modes"][1]["lumped_mode"].is_null());
+    const std::string page = html_page(j);
+    EXPECT_EQ(xml_fault(page), "");
+    EXPECT_EQ(page.find("Starrkoerpermoden ausgelassen: 6") != std::string::npos, rigid == 6);
+    EXPECT_EQ(page.find("elastische Eigenform j") != std::string::npos, rigid == 6);
+    EXPECT_NE(page.find("<th>EF Ersatzmodell</th>"), std::string::npos);
+    EXPECT_NE(page.find("<tr><td>1</td><td>2</td>"), std::string::npos);
+  }
+}
+
 // The page's text without its markup (tags, with their attributes, and the
 // style sheet left out).
 std::string visible_text(const std::string& page) {
