@@ -77,6 +77,9 @@ enum class Block { kOther, kNode, kNset, kNsetGenerate };
 struct Reader {
   Deck deck;
   std::vector<fs::path> open_files;  // the chain of includes, for cycles
+  // The keyword whose data lines come next, across include files.
+  Block block = Block::kOther;
+  std::string set;  // the NSET= of the current *NODE or *NSET
 
   [[noreturn]] static void fail(const std::string& file, int line, const std::string& what) {
     throw ImportError(file + " line " + std::to_string(line) + ": " + what);
@@ -202,14 +205,18 @@ struct Reader {
     std::error_code ec;
     open_files.push_back(fs::weakly_canonical(path, ec));
 
-    Block block = Block::kOther;
-    std::string set;  // the NSET= of the current *NODE or *NSET
     std::string text;
     for (int line = 1; std::getline(in, text); ++line) {
       const std::string_view l = trim(text);
       if (l.empty() || l.substr(0, 2) == "**") continue;
       if (l.front() == '*') {
         const Keyword kw = parse_keyword(l);
+        if (kw.name == "*INCLUDE") {
+          // The included lines take the place of this line: data lines
+          // there continue the keyword before it.
+          include(kw, path, file, line);
+          continue;
+        }
         block = Block::kOther;
         set.clear();
         if (kw.name == "*NODE") {
@@ -226,8 +233,6 @@ struct Reader {
           block = kw.has("GENERATE") ? Block::kNsetGenerate : Block::kNset;
         } else if (kw.name == "*RIGIDBODY") {
           read_rigid_body(kw, file, line);
-        } else if (kw.name == "*INCLUDE") {
-          include(kw, path, file, line);
         }
         continue;
       }

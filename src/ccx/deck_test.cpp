@@ -89,6 +89,25 @@ TEST(ReadDeck, NodesSetsAndRigidBodiesWithIncludes) {
   EXPECT_EQ(d.rigid_bodies[2].rot_node, 104);
 }
 
+TEST(ReadDeck, IncludedDataLinesContinueTheKeywordBefore) {
+  // A mesh file of data lines alone, as mesh generators write them, and the
+  // keyword it opens going on after the include.
+  const auto dir = temp_dir("deck_data_include");
+  write_file(dir / "job.inp",
+             "*NODE, NSET=NALL\n"
+             "1, 0, 0, 0\n"
+             "*INCLUDE, INPUT=nodes.txt\n"
+             "2\n"
+             "*ELEMENT, TYPE=C3D8\n"
+             "*INCLUDE, INPUT=elements.txt\n");
+  write_file(dir / "nodes.txt", "2, 1, 0, 0\n3, 0, 1, 0\n*NSET, NSET=TOP\n3\n");
+  write_file(dir / "elements.txt", "1, 1, 2, 3, 4, 5, 6, 7, 8\n");
+  const Deck d = read_deck(dir / "job.inp");
+  EXPECT_EQ(d.nodes.size(), 3u);
+  EXPECT_EQ(d.nsets.at("NALL"), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(d.nsets.at("TOP"), (std::vector<int>{3, 2}));
+}
+
 TEST(ReadDeck, IncludeNestingUpToTwentyLevels) {
   const auto dir = temp_dir("deck_nest");
   // Level k includes level k + 1; the deck itself is level 0.
