@@ -134,6 +134,7 @@ ImportSummary import_job(const ImportOptions& opt) {
   JobFiles files =
       make_job_files(s.job, s.deck, s.masters, s.mass, red.K, modes.lambda, modes.vectors, opt.run);
   s.neig = files.neig;
+  s.printed = files.printed;
 
   // The whole model's frequencies, for the engineer's judgement of the masters.
   t0 = Clock::now();

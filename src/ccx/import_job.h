@@ -44,6 +44,7 @@ struct ImportSummary {
   std::string full_note;                       // why there is no comparison
   std::optional<RigidBodyCheck> rigid_check;   // free models only
   int neig = 0;
+  listings::Printed printed;       // the listings' values as a reader gets them
   std::vector<std::string> files;  // written, full names
   double seconds_read = 0, seconds_reduce = 0, seconds_full = 0;
 };

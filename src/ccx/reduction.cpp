@@ -59,9 +59,13 @@ FullModel full_model(const MatrixFile& sti, const MatrixFile& mas, std::vector<D
 
 std::vector<int> master_rows(const FullModel& full, const std::vector<Master>& masters,
                              const std::string& dof_name) {
+  // Row of every node and direction; -1 where the label is on several rows
+  // (CalculiX labels the rows of a shell's expanded nodes with the shell node).
   std::map<std::pair<int, int>, int> row_of;
-  for (size_t r = 0; r < full.dofs.size(); ++r)
-    row_of[{full.dofs[r].node, full.dofs[r].dir}] = static_cast<int>(r);
+  for (size_t r = 0; r < full.dofs.size(); ++r) {
+    auto [it, fresh] = row_of.try_emplace({full.dofs[r].node, full.dofs[r].dir}, int(r));
+    if (!fresh) it->second = -1;
+  }
   std::vector<int> rows;
   for (const Master& m : masters) {
     for (int k = 0; k < 2; ++k) {
@@ -75,6 +79,11 @@ std::vector<int> master_rows(const FullModel& full, const std::vector<Master>& m
               " in " + dof_name +
               " (a rigid body on a single node has no rotations there; the patch needs several "
               "nodes of solids or shells, and no node of it may be fixed)");
+        if (it->second < 0)
+          throw ImportError("node " + std::to_string(node) + " of the rigid body on " + m.set +
+                            " labels several rows of " + dof_name +
+                            " (a node of a shell or beam cannot be a REF NODE or ROT NODE; give "
+                            "the rigid body nodes of its own)");
         rows.push_back(it->second);
       }
     }
