@@ -168,7 +168,9 @@ std::vector<DofId> read_dof_file(const fs::path& path) {
     throw ImportError("cannot read " + path.string() + ": " + std::strerror(errno));
 
   std::vector<DofId> out;
-  std::unordered_map<long long, long> seen;  // node * 4 + dir -> line
+  // A node.direction may repeat: for a shell model CalculiX labels the rows
+  // of the expanded nodes with the shell node they belong to. The importer
+  // refuses a repeat only where it matters, on a master's rows.
   const char* p = text.data();
   const char* const end = p + text.size();
   for (long line = 1; p < end; ++line) {
@@ -186,11 +188,6 @@ std::vector<DofId> read_dof_file(const fs::path& path) {
     const char* e = line_end(r.ptr, end);
     if (e == nullptr || d.dir < 1 || d.dir > 3) fail(path, line, expected);
     if (d.node < 1) fail(path, line, "node " + std::to_string(d.node) + " is below 1");
-    const auto [it, fresh] = seen.emplace(4LL * d.node + d.dir, line);
-    if (!fresh)
-      fail(path, line,
-           std::to_string(d.node) + "." + std::to_string(d.dir) + " repeats line " +
-               std::to_string(it->second));
     out.push_back(d);
     p = e + 1;
   }

@@ -31,7 +31,8 @@ struct DofId {
 
 // JOB.dof: one "node.direction" per matrix row, e.g. "101.3". Throws
 // ImportError (file and line) on a missing or empty file, a malformed line,
-// a direction outside 1..3, a node below 1 and a repeated line.
+// a direction outside 1..3 and a node below 1. A line may repeat (the rows
+// of a shell's expanded nodes carry the shell node's number).
 std::vector<DofId> read_dof_file(const std::filesystem::path& file);
 
 }  // namespace kavir::ccx

@@ -151,7 +151,6 @@ TEST(ReadDofFile, BadFiles) {
       {"real", "1.15\n", "line 1: expected"},
       {"node_zero", "0.1\n", "line 1: node 0 is below 1"},
       {"node_negative", "\n-5.1\n", "line 2: node -5 is below 1"},
-      {"repeated", "3.1\n3.2\n\n3.1\n", "line 4: 3.1 repeats line 1"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
