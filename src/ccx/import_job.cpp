@@ -107,8 +107,20 @@ ImportSummary import_job(const ImportOptions& opt) {
   const Deck deck = read_deck(inp);
   s.masters = select_masters(deck, opt.masters_set);
   s.mass = read_mass_summary(dat);
-  FullModel full = full_model(read_matrix_file(sti), read_matrix_file(mas), read_dof_file(dof),
-                              {sti.string(), mas.string(), dof.string()});
+  FullModel full;
+  {
+    // One matrix file in memory at a time besides the model.
+    std::vector<DofId> dofs = read_dof_file(dof);
+    MatrixFile k = read_matrix_file(sti);
+    const MatrixNames names{sti.string(), mas.string(), dof.string()};
+    check_order(k, dofs, names.sti, names);
+    full.K = upper_matrix(k);
+    k = MatrixFile();
+    MatrixFile m = read_matrix_file(mas);
+    check_order(m, dofs, names.mas, names);
+    full.M = upper_matrix(m);
+    full.dofs = std::move(dofs);
+  }
   s.model_dofs = static_cast<int>(full.dofs.size());
   s.seconds_read = since(t0);
 
@@ -190,9 +202,8 @@ std::vector<std::string> summary_lines(const ImportSummary& s) {
   std::vector<std::string> l;
   l.push_back("kavir-ccx " KAVIR_VERSION ": " + s.deck);
   l.push_back("Model: " + std::to_string(s.model_dofs) + " degrees of freedom, " +
-              std::to_string(s.slave_dofs) + " condensed, " +
-              std::to_string(6 * s.masters.size()) + " kept at " + std::to_string(s.masters.size()) +
-              " masters");
+              std::to_string(s.slave_dofs) + " condensed, " + std::to_string(6 * s.masters.size()) +
+              " kept at " + std::to_string(s.masters.size()) + " masters");
   l.push_back("Masters (REF NODE, ROT NODE, set, position):");
   for (size_t i = 0; i < s.masters.size(); ++i) {
     const Master& m = s.masters[i];

@@ -2,10 +2,11 @@
 
 #include <Spectra/SymGEigsShiftSolver.h>
 
-#include <Eigen/SparseCholesky>
 #include <algorithm>
+#include <memory>
 
 #include "ccx/import_error.h"
+#include "ccx/sparse_factor.h"
 #include "check/rigid_modes.h"
 
 namespace kavir::ccx {
@@ -45,21 +46,20 @@ class ShiftInvert {
   Eigen::Index rows() const { return K_.rows(); }
   Eigen::Index cols() const { return K_.cols(); }
   void set_shift(double sigma) {
-    const Sparse a = K_ - sigma * M_;
-    ldlt_.compute(a);
-    ok_ = ldlt_.info() == Eigen::Success;
+    factor_ = std::make_unique<SparseFactor>(Sparse(K_ - sigma * M_));
+    ok_ = factor_->bad_column() < 0;
   }
   void perform_op(const double* x, double* y) const {
-    Eigen::Map<const Eigen::VectorXd> xv(x, rows());
-    Eigen::Map<Eigen::VectorXd> yv(y, rows());
-    yv = ldlt_.solve(xv);
+    Eigen::MatrixXd b = Eigen::Map<const Eigen::VectorXd>(x, rows());
+    factor_->solve(b);
+    Eigen::Map<Eigen::VectorXd>(y, rows()) = b;
   }
   bool ok() const { return ok_; }
 
  private:
   const Sparse& K_;
   const Sparse& M_;
-  Eigen::SimplicialLDLT<Sparse, Eigen::Upper> ldlt_;
+  std::unique_ptr<SparseFactor> factor_;
   bool ok_ = false;
 };
 

@@ -1,35 +1,18 @@
 #include "ccx/reduction.h"
 
-#include <Eigen/SparseCholesky>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
 
 #include "ccx/import_error.h"
+#include "ccx/sparse_factor.h"
 
 namespace kavir::ccx {
 
 namespace {
 
 const char* const kDirName[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
-
-Eigen::SparseMatrix<double> upper_matrix(const MatrixFile& f, int n) {
-  std::vector<Eigen::Triplet<double>> t;
-  t.reserve(f.entries.size());
-  for (const MatrixEntry& e : f.entries)
-    if (e.value != 0.0) t.emplace_back(e.row - 1, e.col - 1, e.value);
-  Eigen::SparseMatrix<double> m(n, n);
-  m.setFromTriplets(t.begin(), t.end());
-  return m;
-}
-
-// A pivot of the factorisation of K_ss below this fraction of its diagonal
-// term means K_ss is singular to rounding: the degree of freedom moves
-// without straining anything once the masters are held. Pivots of sound
-// models measured here lie above 1e-6 of their diagonal; the pivots of a
-// mechanism are rounding, below 1e-14.
-constexpr double kMechanismPivot = 1e-11;
 
 // A master degree of freedom whose reduced diagonal term is below this
 // fraction of the largest of its kind (translation or rotation) carries no
@@ -42,18 +25,21 @@ std::string node_dof(const DofId& d) {
 
 }  // namespace
 
-FullModel full_model(const MatrixFile& sti, const MatrixFile& mas, std::vector<DofId> dofs,
-                     const MatrixNames& names) {
-  const int n = static_cast<int>(dofs.size());
-  if (sti.order != n || mas.order != n)
-    throw ImportError("the matrix files do not match: " + names.sti + " has " +
-                      std::to_string(sti.order) + " rows, " + names.mas + " " +
-                      std::to_string(mas.order) + ", " + names.dof + " " + std::to_string(n) +
+void check_order(const MatrixFile& m, const std::vector<DofId>& dofs, const std::string& file,
+                 const MatrixNames& names) {
+  if (m.order != static_cast<int>(dofs.size()))
+    throw ImportError("the matrix files do not match: " + file + " has " + std::to_string(m.order) +
+                      " rows, " + names.dof + " " + std::to_string(dofs.size()) +
                       " (files of different runs?)");
-  FullModel m;
-  m.K = upper_matrix(sti, n);
-  m.M = upper_matrix(mas, n);
-  m.dofs = std::move(dofs);
+}
+
+Eigen::SparseMatrix<double> upper_matrix(const MatrixFile& f) {
+  std::vector<Eigen::Triplet<double>> t;
+  t.reserve(f.entries.size());
+  for (const MatrixEntry& e : f.entries)
+    if (e.value != 0.0) t.emplace_back(e.row - 1, e.col - 1, e.value);
+  Eigen::SparseMatrix<double> m(f.order, f.order);
+  m.setFromTriplets(t.begin(), t.end());
   return m;
 }
 
@@ -135,41 +121,44 @@ Reduced guyan_reduce(const FullModel& full, const std::vector<Master>& masters,
     ss.setFromTriplets(t.begin(), t.end());
   };
 
-  Eigen::SparseMatrix<double> kss, mss;
-  Eigen::MatrixXd ksm, kmm, msm, mmm;
-  split(full.K, kss, ksm, kmm);
-  split(full.M, mss, msm, mmm);
-
+  // One matrix at a time, and every block freed once used, to keep the peak
+  // of memory low: the factor, K_sm and X = K_ss^-1 K_sm are the big ones
+  // (X alone is 8 x slaves x 6 N bytes).
   Reduced red;
   red.slaves = ns;
-  if (ns == 0) {
-    red.K = kmm;
-    red.M = mmm;
-  } else {
-    Eigen::SimplicialLDLT<Eigen::SparseMatrix<double>, Eigen::Upper> ldlt(kss);
-    if (ldlt.info() != Eigen::Success)
-      throw ImportError(
-          "the stiffness matrix of the condensed degrees of freedom cannot be "
-          "factorised: the masters do not hold the structure (a mechanism)");
-    // Pivots against their diagonal terms, in the factorisation's order.
-    const Eigen::VectorXd diag = kss.diagonal();
-    const auto& perm = ldlt.permutationP();
-    const Eigen::VectorXd d = ldlt.vectorD();
-    for (int s = 0; s < ns; ++s) {
-      const int i = perm.indices()(s);  // position of slave s in the factorisation
-      const double a = diag(s);
-      if (!(d(i) > kMechanismPivot * a) || !(a > 0.0)) {
-        throw ImportError("the masters do not hold the structure (a mechanism): " +
-                          node_dof(full.dofs[static_cast<size_t>(slave_row[s])]) +
-                          " moves freely when every master is held; add a master or a support "
-                          "there, or connect the part");
-      }
+  Eigen::MatrixXd X;
+  {
+    Eigen::SparseMatrix<double> kss;
+    Eigen::MatrixXd ksm, kmm;
+    split(full.K, kss, ksm, kmm);
+    if (ns == 0) {
+      red.K = kmm;
+    } else {
+      const SparseFactor factor(kss);
+      if (factor.bad_column() >= 0)
+        throw ImportError(
+            "the masters do not hold the structure (a mechanism): " +
+            node_dof(full.dofs[static_cast<size_t>(slave_row[factor.bad_column()])]) +
+            " moves freely when every master is held; add a master or a support there, or "
+            "connect the part");
+      kss.resize(0, 0);
+      X = ksm;
+      factor.solve(X);
+      red.K = kmm - ksm.transpose() * X;
     }
-    const Eigen::MatrixXd X = ldlt.solve(ksm);  // K_ss^-1 K_sm
-    red.K = kmm - ksm.transpose() * X;
-    const Eigen::MatrixXd mssX = mss.selfadjointView<Eigen::Upper>() * X;
-    const Eigen::MatrixXd msmTX = msm.transpose() * X;
-    red.M = mmm - msmTX - msmTX.transpose() + X.transpose() * mssX;
+  }
+  {
+    Eigen::SparseMatrix<double> mss;
+    Eigen::MatrixXd msm, mmm;
+    split(full.M, mss, msm, mmm);
+    if (ns == 0) {
+      red.M = mmm;
+    } else {
+      const Eigen::MatrixXd msmTX = msm.transpose() * X;
+      msm.resize(0, 0);
+      const Eigen::MatrixXd mssX = mss.selfadjointView<Eigen::Upper>() * X;
+      red.M = mmm - msmTX - msmTX.transpose() + X.transpose() * mssX;
+    }
   }
   red.K = 0.5 * (red.K + red.K.transpose()).eval();
   red.M = 0.5 * (red.M + red.M.transpose()).eval();

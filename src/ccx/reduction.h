@@ -27,10 +27,13 @@ struct MatrixNames {
   std::string sti, mas, dof;
 };
 
-// Checks that the three files describe the same rows and builds the model.
-// Throws ImportError when the counts differ.
-FullModel full_model(const MatrixFile& sti, const MatrixFile& mas, std::vector<DofId> dofs,
-                     const MatrixNames& names);
+// Throws ImportError when the matrix file (named file) has another order
+// than the degree-of-freedom file has rows.
+void check_order(const MatrixFile& m, const std::vector<DofId>& dofs, const std::string& file,
+                 const MatrixNames& names);
+
+// The upper triangle as a sparse matrix of the file's order (zeros left out).
+Eigen::SparseMatrix<double> upper_matrix(const MatrixFile& f);
 
 struct Reduced {
   // Order 6 N; master i (0-based) owns rows 6i .. 6i+5: ux, uy, uz of its
