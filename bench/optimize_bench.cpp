@@ -45,6 +45,10 @@ struct TimedSolver : LpSolver {
   bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override {
     return timed([&] { return inner.least_infeasible(BL, BU, x, act); });
   }
+  LpOutcome min_eps(const EpsBounds& B, double& eps_star) override {
+    return timed([&] { return inner.min_eps(B, eps_star); });
+  }
+  void restart() override { inner.restart(); }
 };
 
 // The 50-body job in SI (units 0) and in millimetre-tonne-second (units 1).

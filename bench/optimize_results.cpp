@@ -7,14 +7,25 @@
 // return code, rescues, exact solves, failures) and, per scheme, how many
 // jobs whose true lumped model fits ended above the bisection's resolution
 // or failed: the measurement behind the adapter's choice of scaling.
+//
+// With --tie it measures the tie zone of the eps*-decided bisection: on the
+// same table of jobs (first pass) it computes eps* and solves the LP at eps*
+// (1 + d) for relative distances d on both sides, and prints for each job
+// the largest |d| at which the solve's verdict differs from "feasible
+// exactly when eps >= eps*".
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <iterator>
 #include <memory>
+#include <random>
 #include <string>
 
 #include "job_store.h"
 #include "optimize/glpk_solver.h"
 #include "optimize/inopt.h"
+#include "optimize/koma.h"
+#include "optimize/limits.h"
 #include "optimize/outopt.h"
 #include "quiet_console.h"
 
@@ -156,6 +167,121 @@ int run_units(int only_scheme) {
   return 0;
 }
 
+// The largest relative distance from eps* at which a solve's verdict differs
+// from eps >= eps*, on the first LP of the job; -1 when eps* is unknown, 0
+// when every verdict agrees.
+struct TieResult {
+  double star = -1.0, worst = 0.0, worst_abs = 0.0;
+  int solves = 0;
+};
+
+TieResult tie_of(StoredJob& job, bool perturbed, std::uint64_t seed) {
+  ModelStore& S = job.S;
+  CommonArea& C = job.C;
+  if (perturbed) {
+    // Every target but the first moments times 1 + p, p uniform in
+    // [-5 %, 5 %]: the true model no longer fits exactly, eps* > 0.
+    std::mt19937_64 gen(seed * 7919 + 17);
+    for (int k = 1; k <= 10 + S.NEIG; ++k) {
+      const double p = 0.05 * (2.0 * static_cast<double>(gen() >> 11) * 0x1.0p-53 - 1.0);
+      if (k < 2 || k > 4) S.TARGET(k) *= 1.0 + p;
+    }
+  }
+  auto A = std::make_unique<LpMatrix>();
+  int status = 0;
+  KOMA(*A, S.EIGVEC, S.NODEX, S.NODEY, S.NODEZ, BodyVec{}, BodyVec{}, BodyVec{}, S.NMASS, S.NEIG,
+       S.KIND, 0, status, C);
+  TieResult t;
+  if (status != 0) return t;
+  ColVec w, c;
+  for (int q = 1; q <= 4 * S.NMASS; ++q) w(q) = 1.0;
+  cost_vector(C.OBJFUN, w, S.NMASS, c);
+  const int nclin = lp_row_count(S.NMASS, S.KIND == 0 ? 0 : S.NEIG, S.KIND);
+  GlpkSolver solver;
+  solver.load(4 * S.NMASS, nclin, *A, c);
+  auto B = std::make_unique<EpsBounds>();
+  int rows = 0;
+  eps_limits(*B, S.TARGET, S.MINMASS, S.NMASS, rows, S.NEIG, S.KIND, C);
+  double star = 0.0;
+  if (solver.min_eps(*B, star) != LpOutcome::kOptimal) return t;
+  t.star = star;
+  const double d[] = {3e-1, 1e-1, 3e-2, 1e-2, 3e-3, 1e-3, 3e-4, 1e-4, 3e-5,
+                      1e-5, 3e-6, 1e-6, 3e-7, 1e-7, 1e-8, 1e-9, 1e-10};
+  for (double side : {-1.0, 1.0})
+    for (double dd : d) {
+      // eps* = 0: absolute distances above it instead.
+      const double eps = star > 0.0 ? star * (1.0 + side * dd) : (side > 0 ? dd : -1.0);
+      if (eps < 0.0) continue;
+      BoundVec BL, BU;
+      int n_rows = 0;
+      LIMITS(BL, BU, S.TARGET, eps, S.MINMASS, S.NMASS, n_rows, S.NEIG, S.KIND, C);
+      ColVec x;
+      RowVec act;
+      const bool feasible = solver.solve(BL, BU, x, act) == LpOutcome::kOptimal;
+      ++t.solves;
+      if (feasible != (eps >= star)) {
+        t.worst = std::max(t.worst, dd);
+        t.worst_abs = std::max(t.worst_abs, std::abs(eps - star));
+      }
+    }
+  return t;
+}
+
+int run_tie() {
+  const Units units[] = {{"si", 1, 1}, {"mm", 1e-3, 1e3}, {"big", 1e3, 10}, {"small", 1e-3, 0.1}};
+  struct Job {
+    int n, neig, kind, norm, objfun;
+    double moment;
+    double minmass;
+  };
+  // The unit-system table of --units, and jobs whose true model does not
+  // fit (own moments below the fit's bounds, a large MINMASS), so that eps*
+  // lies well above 0.
+  const Job jobs[] = {
+      {1, 1, 2, 0, 0, 1, 1},      {3, 2, 1, 1, 1, 1, 1},    {5, 3, -1, 0, 2, 1, 1},
+      {8, 4, -2, 1, 3, 1, 1},     {12, 4, 0, 0, 4, 1, 1},   {12, 6, 1, 0, 5, 1, 1},
+      {20, 6, 2, 1, 6, 1, 1},     {30, 10, 1, 0, 0, 1, 1},  {40, 8, -2, 0, 1, 1, 1},
+      {50, 10, 2, 0, 0, 1, 1},    {50, 10, 1, 1, 7, 1, 1},  {25, 5, -1, 1, 2, 1, 1},
+      {20, 6, 2, 0, 0, 1e-2, 1},  {20, 6, 2, 0, 0, 1e2, 1}, {30, 8, 1, 0, 3, 1e-3, 1},
+      {30, 8, -2, 1, 0, 30.0, 1}, {8, 5, 2, 1, 2, 1e-3, 1}, {50, 10, 2, 1, 2, 1e-3, 1},
+      {10, 4, 0, 0, 0, 1, 6.0},   {20, 6, 2, 0, 1, 1, 3.0}, {40, 10, -2, 0, 3, 1e-3, 1}};
+  double worst = 0.0, worst_abs = 0.0;
+  int known = 0, total = 0;
+  for (const Units& u : units)
+    for (const Job& c : jobs) {
+      const genjob::JobPlan plan{.name = "tie",
+                                 .nmass = c.n,
+                                 .neig = c.neig,
+                                 .seed = static_cast<std::uint64_t>(7 * c.n + c.neig),
+                                 .kind = c.kind,
+                                 .norm = c.norm,
+                                 .objfun = c.objfun,
+                                 .minmass = c.minmass,
+                                 .mass_factor = u.mass,
+                                 .length_factor = u.length,
+                                 .moment_factor = c.moment};
+      for (bool perturbed : {false, true}) {
+        auto job = generated(plan);
+        if (!job) return 1;
+        const TieResult t = tie_of(*job, perturbed, plan.seed);
+        ++total;
+        known += t.star >= 0.0;
+        worst = std::max(worst, t.worst);
+        worst_abs = std::max(worst_abs, t.worst_abs);
+        std::printf(
+            "%-5s n=%2d neig=%2d kind=%2d norm=%d obj=%d c=%-6g minmass=%g pert=%d eps* "
+            "%-13.6e another verdict at |d| %g, |eps - eps*| %g\n",
+            u.name, c.n, c.neig, c.kind, c.norm, c.objfun, c.moment, c.minmass, perturbed, t.star,
+            t.worst, t.worst_abs);
+      }
+    }
+  std::printf(
+      "%d of %d jobs with eps*; another verdict at relative distances up to %g, absolute up to "
+      "%g\n",
+      known, total, worst, worst_abs);
+  return 0;
+}
+
 }  // namespace
 }  // namespace kavir
 
@@ -165,5 +291,6 @@ int main(int argc, char** argv) {
     const std::string only = argc > 2 ? argv[2] : "";
     return kavir::run_units(only == "unit" ? 0 : only == "glpk" ? 1 : only == "none" ? 2 : -1);
   }
+  if (argc > 1 && std::string(argv[1]) == "--tie") return kavir::run_tie();
   return kavir::run();
 }

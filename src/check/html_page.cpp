@@ -149,6 +149,14 @@ std::string eps_section(const json& j) {
   std::string s = "<table>";
   s += number_row("Optimierungsparameter eps (Beginn)", at(eps, "start"));
   s += number_row("Optimierungsparameter eps (Ende  )", at(eps, "end"));
+  // Beside it eps* of the pass the result comes from (the last pass that
+  // reached the end eps): how close the bisection came to the best band.
+  const json &passes_end = at(eps, "passes"), &stars = at(eps, "star");
+  json star_end;
+  if (passes_end.is_array() && stars.is_array() && stars.size() == passes_end.size())
+    for (size_t p = 0; p < passes_end.size(); ++p)
+      if (passes_end[p] == at(eps, "end")) star_end = stars[p];
+  s += number_row("kleinstes erreichbares eps* (Durchlauf des Ergebnisses)", star_end);
   const json& cause = at(j, "termination_cause");
   if (cause.is_object()) {
     const int k = cause.value("index", 0);

@@ -153,9 +153,16 @@ json success_result(const ModelStore& S, const CommonArea& C, const DynamicCheck
   json passes = json::array();
   for (int p = 1; p <= std::clamp(C.NPASS, 0, C.PASSEPS.capacity); ++p)
     passes.push_back(r(C.PASSEPS(p), "/eps/passes/" + std::to_string(p - 1)));
+  // eps* per pass; null where it is not known (written as -1).
+  json stars = json::array();
+  for (int p = 1; p <= std::clamp(C.NPASS, 0, C.PASSEPSSTAR.capacity); ++p)
+    stars.push_back(C.PASSEPSSTAR(p) >= 0.0
+                        ? r(C.PASSEPSSTAR(p), "/eps/star/" + std::to_string(p - 1))
+                        : json());
   j["eps"] = {{"start", r(S.EPS0, "/eps/start")},
               {"end", r(S.EPSEND, "/eps/end")},
-              {"passes", std::move(passes)}};
+              {"passes", std::move(passes)},
+              {"star", std::move(stars)}};
   const int neig = S.KIND == 0 ? 0 : S.NEIG;
   if (S.CAUSE >= 1 && S.CAUSE <= 10 + neig)
     j["termination_cause"] = {{"index", S.CAUSE}, {"name", quantity_name(S.CAUSE)}};

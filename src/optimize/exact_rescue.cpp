@@ -40,8 +40,8 @@ ExactRun exact_solve(glp_prob* lp, int time_limit_ms, long& iterations, std::str
       *why = "the exact LP solver reached its limit of " + std::to_string(kExactIterationLimit) +
              " iterations";
     else if (rc == GLP_ETMLIM)
-      *why = "the exact LP solver reached its time limit of " + std::to_string(time_limit_ms) +
-             " ms";
+      *why =
+          "the exact LP solver reached its time limit of " + std::to_string(time_limit_ms) + " ms";
     else
       *why = "the exact LP solver stopped with GLPK code " + std::to_string(rc);
   }

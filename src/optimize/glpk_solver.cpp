@@ -121,6 +121,7 @@ GlpkSolver::GlpkSolver(GlpkOptions options) : options_(options) {
 
 GlpkSolver::~GlpkSolver() {
   if (lp_ != nullptr) glp_delete_prob(lp_);
+  if (eps_lp_ != nullptr) glp_delete_prob(eps_lp_);
   auto& live = live_solvers();
   live.erase(std::remove(live.begin(), live.end(), this), live.end());
 }
@@ -135,6 +136,7 @@ void GlpkSolver::lost_problem() {
 
 void GlpkSolver::forget_problem() {
   lp_ = nullptr;
+  eps_lp_ = nullptr;
   usable_ = false;
   n_ = nclin_ = glpk_rows_ = 0;
   bases_.entries.clear();
@@ -214,8 +216,7 @@ void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
 }
 
 void GlpkSolver::set_scaling(const std::vector<double>& ref) {
-  const std::vector<double> row =
-      row_factors(n_, col_start_, row_index_, value_, folding_, ref);
+  const std::vector<double> row = row_factors(n_, col_start_, row_index_, value_, folding_, ref);
   for (int r = 1; r <= glpk_rows_; ++r) glp_set_rii(lp_, r, row[static_cast<size_t>(r)]);
   for (int q = 1; q <= n_; ++q) glp_set_sjj(lp_, q, ref[static_cast<size_t>(q)]);
   // The cost vector to unit scale as well: GLPK's reduced costs are then of
@@ -312,32 +313,36 @@ void GlpkSolver::store_basis(const BoundVec& BL, const BoundVec& BU, long warm_i
 }
 
 GlpkSolver::Run GlpkSolver::run_simplex(Tolerance tol) {
+  return run_simplex_on(lp_, tol);
+}
+
+GlpkSolver::Run GlpkSolver::run_simplex_on(glp_prob* lp, Tolerance tol) {
   glp_smcp parm;
   init_parm(parm, GLP_DUALP, options_);
   if (tol == Tolerance::kRescue) {
     parm.tol_bnd = options_.rescue_tol;
     parm.tol_dj = options_.rescue_tol;
   }
-  const int before = glp_get_it_cnt(lp_);
-  int rc = guarded_simplex(lp_, &parm);
+  const int before = glp_get_it_cnt(lp);
+  int rc = guarded_simplex(lp, &parm);
   if (rc == GLP_EBADB || rc == GLP_ESING || rc == GLP_ECOND) {
     // The basis cannot be factorized (a stored basis that does not suit
     // this matrix, or a near-singular one): start from an advanced basis.
-    glp_adv_basis(lp_, 0);
-    rc = guarded_simplex(lp_, &parm);
+    glp_adv_basis(lp, 0);
+    rc = guarded_simplex(lp, &parm);
   }
   if (rc == kGlpkLost) {
     lost_problem();
     failure_ = "internal error of the LP solver";
     return Run::kOther;
   }
-  stats_.iterations += glp_get_it_cnt(lp_) - before;
+  stats_.iterations += glp_get_it_cnt(lp) - before;
   if (rc != 0) {
     failure_ = rc == GLP_EITLIM ? "the simplex method reached its iteration limit"
                                 : "the simplex method stopped with GLPK code " + std::to_string(rc);
     return Run::kOther;
   }
-  switch (glp_get_status(lp_)) {
+  switch (glp_get_status(lp)) {
     case GLP_OPT:
       return Run::kOptimal;
     case GLP_NOFEAS:
@@ -349,10 +354,14 @@ GlpkSolver::Run GlpkSolver::run_simplex(Tolerance tol) {
 }
 
 GlpkSolver::Run GlpkSolver::run_exact() {
+  return run_exact_on(lp_);
+}
+
+GlpkSolver::Run GlpkSolver::run_exact_on(glp_prob* lp) {
   ++stats_.exact;
   const auto t0 = std::chrono::steady_clock::now();
   long iterations = 0;
-  const ExactRun result = exact_solve(lp_, options_.exact_time_limit_ms, iterations, &failure_);
+  const ExactRun result = exact_solve(lp, options_.exact_time_limit_ms, iterations, &failure_);
   stats_.iterations += iterations;
   stats_.exact_iterations += iterations;
   const double ms =
@@ -373,8 +382,7 @@ GlpkSolver::Run GlpkSolver::run_exact() {
   return Run::kOther;
 }
 
-bool GlpkSolver::accepted(Run run, const BoundVec& BL, const BoundVec& BU, ColVec& x,
-                          RowVec& act) {
+bool GlpkSolver::accepted(Run run, const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) {
   if (run != Run::kOptimal) return false;
   take_solution(x, act);
   const Shortfall s = worst_shortfall(n_, nclin_, BL, BU, x, act, rowscale_);
@@ -413,13 +421,16 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
-  if (scale_pending_) {
+  if (scale_pending_ || fresh_) {
     scale_from_bounds();
     scale_pending_ = false;
   }
+  if (fresh_) glp_std_basis(lp_);
 
   const long iterations_before = stats_.iterations;
-  const bool stored = options_.pass_bases && start_from_stored_basis(BL, BU);
+  const bool fresh = fresh_;
+  fresh_ = false;
+  const bool stored = !fresh && options_.pass_bases && start_from_stored_basis(BL, BU);
   Run run = run_simplex(Tolerance::kNormal);
   if (stored && run == Run::kOther && usable_) {
     // The stored basis is of no use here: solve again from the basis the
@@ -462,6 +473,10 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
   }
   ++stats_.failures;
   return LpOutcome::kFailure;
+}
+
+void GlpkSolver::restart() {
+  fresh_ = usable_;
 }
 
 bool GlpkSolver::least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) {

@@ -60,8 +60,8 @@ struct GlpkOptions {
 
 struct GlpkStats : SolverCounts {
   long infeasible = 0;
-  long elastic = 0;         // least-infeasible solves
-  double exact_ms = 0.0;    // time spent in exact solves
+  long elastic = 0;           // least-infeasible solves
+  double exact_ms = 0.0;      // time spent in exact solves
   double exact_max_ms = 0.0;  // the longest of them
   long exact_iterations = 0;
 };
@@ -76,6 +76,12 @@ class GlpkSolver : public LpSolver {
   void load(int n, int nclin, const LpMatrix& A, const ColVec& c) override;
   LpOutcome solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
   bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
+  // On a problem object of its own (glpk_eps_star.cpp), unit-scaled and
+  // checked like every solve, with the same rescue chain.
+  LpOutcome min_eps(const EpsBounds& B, double& eps_star) override;
+  // The standard basis, the unit scale from the next solve's bounds, and no
+  // stored basis for that solve.
+  void restart() override;
 
   SolverCounts counts() const override { return stats_; }
   std::string failure() const override { return failure_; }
@@ -86,6 +92,9 @@ class GlpkSolver : public LpSolver {
   enum class Tolerance { kNormal, kRescue };
   Run run_simplex(Tolerance tol);
   Run run_exact();
+  // The same on another problem object (the one of min_eps).
+  Run run_simplex_on(glp_prob* lp, Tolerance tol);
+  Run run_exact_on(glp_prob* lp);
   // The answer of the last run when it is optimal and meets every bound;
   // else false with failure_ set.
   bool accepted(Run run, const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act);
@@ -111,10 +120,12 @@ class GlpkSolver : public LpSolver {
   GlpkOptions options_;
   GlpkStats stats_;
   glp_prob* lp_ = nullptr;
+  glp_prob* eps_lp_ = nullptr;  // the problem of min_eps, rebuilt by each call
   int n_ = 0, nclin_ = 0;
   int glpk_rows_ = 0;  // rows handed to GLPK (see lp_fold.h)
   bool usable_ = false;
   bool scale_pending_ = false;  // the next solve sets the scaling
+  bool fresh_ = false;          // the next solve starts from the standard basis
   std::string failure_;
   ColVec c_;  // the cost vector as loaded
   // The matrix by columns, nonzeros only: 1-based GLPK index arrays (entry 0

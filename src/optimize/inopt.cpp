@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "optimize/koma.h"
 #include "optimize/limits.h"
@@ -70,6 +71,161 @@ void progress_step(double& PROGRESS, double DSTEP, Console& console) {
   console.progress(PROGRESS);
 }
 
+// Everything one pass works on after the matrix is loaded.
+struct Pass {
+  const TargetVec& TARGET;
+  const BodyVec &NODEX, &NODEY, &NODEZ;
+  ColVec& PASSPROP;
+  const BodyVec &PASSOFFX, &PASSOFFY, &PASSOFFZ;
+  double& EPS;
+  double EPS0;
+  double& PROGRESS;
+  double DSTEP;
+  TargetVec& PASSACH;
+  BoundVec &BL, &BU;
+  double MINMASS;
+  int NMASS, NEIG, NSTEP, KIND;
+  int& STATUS;
+  CommonArea& C;
+  LpSolver& solver;
+  Console& console;
+
+  int neig() const { return KIND == 0 ? 0 : NEIG; }
+  void limits(double eps) {
+    int n_rows = 0;
+    LIMITS(BL, BU, TARGET, eps, MINMASS, NMASS, n_rows, NEIG, KIND, C);
+  }
+  // The pass result from a solution and its row activities.
+  void take(const ColVec& x, const RowVec& act) {
+    for (int q = 1; q <= 4 * NMASS; ++q) PASSPROP(q) = x(q);
+    achieved_values(x, act, NODEX, NODEY, NODEZ, PASSOFFX, PASSOFFY, PASSOFFZ, NMASS, neig(), KIND,
+                    PASSACH);
+  }
+  // The first eps has no feasible point: the point of least infeasibility
+  // at EPS0 is the result, to be reviewed (BL/BU hold the bounds at EPS0).
+  void least_infeasible() {
+    C.RETCODE = kRetcodeReview;
+    progress_step(PROGRESS, DSTEP, console);
+    ColVec x;
+    RowVec act;
+    if (!solver.least_infeasible(BL, BU, x, act)) {
+      STATUS = 10;
+      return;
+    }
+    take(x, act);
+  }
+  // The pass result from a fresh solve at eps (the last accepted one), so
+  // that the bodies do not depend on the path by which the bisection came
+  // there; BL/BU are left at last_tried, as a bisection by solves leaves
+  // them for the variation step. False when the solve fails.
+  bool bodies_at(double eps, double last_tried) {
+    limits(eps);
+    solver.restart();
+    ColVec x;
+    RowVec act;
+    const bool ok = solver.solve(BL, BU, x, act) == LpOutcome::kOptimal;
+    if (ok) take(x, act);
+    if (last_tried != eps) limits(last_tried);
+    return ok;
+  }
+  double next_eps(double epsLo, double epsHi) const {
+    const double mid = 0.5 * (epsLo + epsHi);
+    return mid + (epsHi - mid) * C.SAMPLE;
+  }
+};
+
+// The bisection with a solve at every eps tried.
+void bisect_by_solves(Pass& p) {
+  // 1. Start of the bracket.
+  p.EPS = p.EPS0;
+  double epsHi = p.EPS0, epsLo = 0.0;
+  int k = 0;
+  // The solution and the row activities of the last solve. The solver keeps
+  // its basis from one solve to the next, in this pass and the next ones, so
+  // each solve starts where the previous one ended.
+  ColVec x;
+  RowVec act;
+  for (;;) {
+    // 4, 5. Bounds for this eps and the solve.
+    p.limits(p.EPS);
+    const LpOutcome outcome = p.solver.solve(p.BL, p.BU, x, act);
+    if (outcome == LpOutcome::kOptimal) {
+      // 6. Accepted.
+      epsHi = p.EPS;
+      p.take(x, act);
+      if (p.C.RETCODE == kRetcodeReview) return;
+    } else {
+      // 7. Not accepted.
+      epsLo = p.EPS;
+      if (k == 0) {
+        if (outcome == LpOutcome::kInfeasible)
+          p.least_infeasible();
+        else
+          p.STATUS = 10;
+        return;
+      }
+    }
+    // 8. Progress, then the next eps.
+    progress_step(p.PROGRESS, p.DSTEP, p.console);
+    if (k >= p.NSTEP) break;
+    ++k;
+    p.EPS = p.next_eps(epsLo, epsHi);
+  }
+  // The bodies from a fresh solve at the last accepted eps; should it fail,
+  // those of the last accepted solve stay.
+  p.bodies_at(epsHi, p.EPS);
+}
+
+// The bisection decided by eps*: a tried eps is feasible exactly when it is
+// at least eps*, so no solve is needed except within the tie zone, where the
+// solver's tolerances may decide either way and a real solve decides as in
+// the bisection by solves. Then one fresh solve at the last accepted eps
+// gives the bodies, as at the end of the bisection by solves. False (nothing of the pass result
+// written, PROGRESS as on entry) when that solve fails: the caller then bisects by solves.
+bool bisect_by_eps_star(Pass& p, double star, const OptimizeOptions& options) {
+  const double progress0 = p.PROGRESS;
+  p.EPS = p.EPS0;
+  double epsHi = p.EPS0, epsLo = 0.0;
+  int k = 0;
+  ColVec x;
+  RowVec act;
+  const double tie = options.tie_relative * star + options.tie_absolute;
+  for (;;) {
+    bool feasible = p.EPS >= star;
+    if (std::abs(p.EPS - star) <= tie) {
+      p.limits(p.EPS);
+      const LpOutcome outcome = p.solver.solve(p.BL, p.BU, x, act);
+      feasible = outcome == LpOutcome::kOptimal;
+      if (!feasible && k == 0 && outcome == LpOutcome::kFailure) {
+        p.STATUS = 10;
+        return true;
+      }
+    }
+    if (feasible) {
+      epsHi = p.EPS;
+    } else {
+      epsLo = p.EPS;
+      if (k == 0) {
+        p.limits(p.EPS);
+        p.least_infeasible();
+        return true;
+      }
+    }
+    p.PROGRESS = std::min(1.0, p.PROGRESS + p.DSTEP);
+    if (k >= p.NSTEP) break;
+    ++k;
+    p.EPS = p.next_eps(epsLo, epsHi);
+  }
+  if (!p.bodies_at(epsHi, p.EPS)) {
+    p.PROGRESS = progress0;
+    return false;
+  }
+  // The progress display once per eps tried, now that the pass stands.
+  double shown = progress0;
+  for (int step = 0; step <= k; ++step) progress_step(shown, p.DSTEP, p.console);
+  return true;
+}
+
 }  // namespace
 
 void INOPT(LpMatrix& AMAT, const TargetVec& TARGET, const BodyVec& NODEX, const BodyVec& NODEY,
@@ -77,12 +233,11 @@ void INOPT(LpMatrix& AMAT, const TargetVec& TARGET, const BodyVec& NODEX, const 
            const BodyVec& PASSOFFY, const BodyVec& PASSOFFZ, double& EPS, double EPS0,
            double& PROGRESS, double DSTEP, TargetVec& PASSACH, BoundVec& BL, BoundVec& BU,
            double MINMASS, const ColVec& WEIGHT, int NMASS, int NEIG, int NSTEP, int KIND,
-           int PASSNO, int& STATUS, CommonArea& C, LpSolver& solver, Console& console) {
-  // 1. Start of the bracket.
+           int PASSNO, int& STATUS, CommonArea& C, LpSolver& solver, Console& console,
+           const OptimizeOptions& options, double* EPSSTAR) {
   EPS = EPS0;
-  double epsHi = EPS0, epsLo = 0.0;
   STATUS = 0;
-  int k = 0;
+  if (EPSSTAR != nullptr) *EPSSTAR = -1.0;
   // 2, 3. Cost vector and matrix, once per pass.
   const int N = 4 * NMASS;
   ColVec c;
@@ -96,56 +251,27 @@ void INOPT(LpMatrix& AMAT, const TargetVec& TARGET, const BodyVec& NODEX, const 
   cost_vector(C.OBJFUN, WEIGHT, NMASS, c);
   const int nclin = lp_row_count(NMASS, KIND == 0 ? 0 : NEIG, KIND);
   solver.load(N, nclin, AMAT, c);
-  const int neig = KIND == 0 ? 0 : NEIG;
 
-  // The solution and the row activities of the last solve. The solver keeps
-  // its basis from one solve to the next, in this pass and the next ones, so
-  // each solve starts where the previous one ended.
-  ColVec x;
-  RowVec act;
-  auto accept = [&]() {
-    epsHi = EPS;
-    for (int q = 1; q <= N; ++q) PASSPROP(q) = x(q);
-    achieved_values(x, act, NODEX, NODEY, NODEZ, PASSOFFX, PASSOFFY, PASSOFFZ, NMASS, neig, KIND,
-                    PASSACH);
-  };
-
-  for (;;) {
-    // 4, 5. Bounds for this eps and the solve.
-    int n_rows = 0;
-    LIMITS(BL, BU, TARGET, EPS, MINMASS, NMASS, n_rows, NEIG, KIND, C);
-    const LpOutcome outcome = solver.solve(BL, BU, x, act);
+  Pass p{TARGET, NODEX, NODEY,    NODEZ, PASSPROP, PASSOFFX, PASSOFFY, PASSOFFZ,
+         EPS,    EPS0,  PROGRESS, DSTEP, PASSACH,  BL,       BU,       MINMASS,
+         NMASS,  NEIG,  NSTEP,    KIND,  STATUS,   C,        solver,   console};
+  // While RETCODE is 5 a pass ends after its first accepted solve: one
+  // solve, nothing for eps* to save.
+  if (options.bisection == OptimizeOptions::Bisection::kEpsStar && C.RETCODE != kRetcodeReview) {
+    auto bounds = std::make_unique<EpsBounds>();  // 37 kB
+    int rows = 0;
+    eps_limits(*bounds, TARGET, MINMASS, NMASS, rows, NEIG, KIND, C);
+    double star = 0.0;
+    const LpOutcome outcome = solver.min_eps(*bounds, star);
     if (outcome == LpOutcome::kOptimal) {
-      // 6. Accepted.
-      accept();
-      if (C.RETCODE == kRetcodeReview) return;
-    } else {
-      // 7. Not accepted.
-      epsLo = EPS;
-      if (k == 0 && outcome == LpOutcome::kInfeasible) {
-        // No feasible point at EPS0: the point of least infeasibility is the
-        // result, to be reviewed.
-        C.RETCODE = kRetcodeReview;
-        progress_step(PROGRESS, DSTEP, console);
-        if (!solver.least_infeasible(BL, BU, x, act)) {
-          STATUS = 10;
-          return;
-        }
-        accept();
-        return;
-      }
-      if (k == 0) {
-        STATUS = 10;
-        return;
-      }
+      if (EPSSTAR != nullptr) *EPSSTAR = star;
+      if (bisect_by_eps_star(p, star, options)) return;
+    } else if (outcome == LpOutcome::kInfeasible) {
+      // No eps at all: the first eps has no feasible point either, which a
+      // solve at EPS0 confirms (least-infeasible path) below.
     }
-    // 8. Progress, then the next eps.
-    progress_step(PROGRESS, DSTEP, console);
-    if (k >= NSTEP) return;
-    ++k;
-    const double mid = 0.5 * (epsLo + epsHi);
-    EPS = mid + (epsHi - mid) * C.SAMPLE;
   }
+  bisect_by_solves(p);
 }
 
 }  // namespace kavir

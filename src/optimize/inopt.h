@@ -4,6 +4,7 @@
 
 #include "optimize/lp_data.h"
 #include "optimize/lp_solver.h"
+#include "optimize/optimize_options.h"
 #include "run/platform.h"
 
 namespace kavir {
@@ -24,12 +25,19 @@ void achieved_values(const ColVec& x, const RowVec& act, const BodyVec& NODEX, c
 // made); 10 when the first solve fails other than by infeasibility. A first
 // solve without a feasible point sets RETCODE to 5 and takes the point of
 // least infeasibility as the pass result. Reads OBJFUN and SAMPLE; refreshes
-// the console's progress display after each solve.
+// the console's progress display once per eps tried.
+//
+// The bisection is decided by eps* or by solves (options); either way the
+// eps tried, EPS and STATUS are the same. EPSSTAR (when given) receives the
+// pass's eps*, or -1 when it is not known: no eps has a feasible point, or
+// the solver could not tell, or the pass did not compute it (bisection by
+// solves, or RETCODE already 5).
 void INOPT(LpMatrix& AMAT, const TargetVec& TARGET, const BodyVec& NODEX, const BodyVec& NODEY,
            const BodyVec& NODEZ, const EigMat& EIGVEC, ColVec& PASSPROP, const BodyVec& PASSOFFX,
            const BodyVec& PASSOFFY, const BodyVec& PASSOFFZ, double& EPS, double EPS0,
            double& PROGRESS, double DSTEP, TargetVec& PASSACH, BoundVec& BL, BoundVec& BU,
            double MINMASS, const ColVec& WEIGHT, int NMASS, int NEIG, int NSTEP, int KIND,
-           int PASSNO, int& STATUS, CommonArea& C, LpSolver& solver, Console& console);
+           int PASSNO, int& STATUS, CommonArea& C, LpSolver& solver, Console& console,
+           const OptimizeOptions& options = {}, double* EPSSTAR = nullptr);
 
 }  // namespace kavir

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "optimize/outopt.h"
-#include "scripted_solver.h"
 #include "run/platform_memory.h"
+#include "scripted_solver.h"
 
 namespace kavir {
 namespace {
@@ -55,14 +55,17 @@ TEST(Inopt, BisectionSequenceWithAndWithoutSample) {
     int stored_solve;  // solve whose x ends in PASSPROP
   };
   const Case cases[] = {
-      // Feasible everywhere: plain halving.
-      {0.0, {}, {1, 0.5, 0.25, 0.125, 0.0625}, 0.0625, 4},
+      // Feasible everywhere: plain halving; the bodies from a fresh solve at
+      // the last accepted eps.
+      {0.0, {}, {1, 0.5, 0.25, 0.125, 0.0625, 0.0625}, 0.0625, 5},
       // Last solve infeasible: EPS below the eps of the stored solution.
-      {0.0, {F, F, I, F, I}, {1, 0.5, 0.25, 0.375, 0.3125}, 0.3125, 3},
+      {0.0, {F, F, I, F, I}, {1, 0.5, 0.25, 0.375, 0.3125, 0.375}, 0.3125, 5},
       // A later failure counts as infeasible.
-      {0.0, {F, X, F, X, F}, {1, 0.5, 0.75, 0.625, 0.6875}, 0.6875, 4},
+      {0.0, {F, X, F, X, F}, {1, 0.5, 0.75, 0.625, 0.6875, 0.6875}, 0.6875, 5},
       // SAMPLE pulls the new eps towards the feasible end.
-      {0.5, {F, F, I, F, F}, {1, 0.75, 0.5625, 0.703125, 0.66796875}, 0.66796875, 4},
+      {0.5, {F, F, I, F, F}, {1, 0.75, 0.5625, 0.703125, 0.66796875, 0.66796875}, 0.66796875, 5},
+      // The fresh solve fails: the bodies of the last accepted solve stay.
+      {0.0, {F, F, F, F, F, X}, {1, 0.5, 0.25, 0.125, 0.0625, 0.0625}, 0.0625, 4},
   };
   for (const Case& c : cases) {
     Pass p;
@@ -139,6 +142,90 @@ TEST(Inopt, UnderReviewALaterPassStopsAfterItsFirstAcceptedSolve) {
   EXPECT_EQ(p.prop(1), 1);
 }
 
+// --- The bisection decided by eps* -------------------------------------------
+
+// A scripted solver that also answers the eps* problem.
+struct StarSolver : ScriptedSolver {
+  LpOutcome star_outcome = LpOutcome::kOptimal;
+  double star = 0.0;
+  int star_calls = 0, restarts = 0;
+  LpOutcome min_eps(const EpsBounds&, double& eps_star) override {
+    ++star_calls;
+    eps_star = star;
+    return star_outcome;
+  }
+  void restart() override { ++restarts; }
+};
+
+struct StarPass : Pass {
+  StarSolver star_solver;
+  double EPSSTAR = -5;
+  void run_star() {
+    INOPT(*A, T, X, Y, Z, E, prop, DX, DY, DZ, EPS, 1.0, PROGRESS, DSTEP, ach, BL, BU, 1.0, weight,
+          1, 0, NSTEP, 0, 0, STATUS, C, star_solver, console, OptimizeOptions{}, &EPSSTAR);
+  }
+};
+
+TEST(InoptByEpsStar, SolvesOnlyInTheTieZoneAndForTheBodies) {
+  struct Case {
+    const char* what;
+    LpOutcome star_outcome;
+    double star;
+    std::vector<LpOutcome> script;
+    std::vector<double> solved;  // eps of the real solves
+    double result_eps;
+    int stored_solve;  // -1: the least infeasible point
+    int retcode;
+    double epsstar;
+  };
+  // NSTEP 4 from EPS0 1: with eps* 0.3 the bisection tries 1, 0.5, 0.25
+  // (below), 0.375, 0.3125 and ends there.
+  const Case cases[] = {
+      {"no eps near eps*", F, 0.3, {}, {0.3125}, 0.3125, 0, 0, 0.3},
+      {"a tried eps in the tie zone", F, 0.25, {I}, {0.25, 0.3125}, 0.3125, 1, 0, 0.25},
+      {"the tie zone decides feasible", F, 0.25, {}, {0.25, 0.25}, 0.1875, 1, 0, 0.25},
+      {"eps* above EPS0", F, 2.0, {}, {}, 1.0, -1, 5, 2.0},
+      {"no eps at all", I, 0.0, {I}, {1.0}, 1.0, -1, 5, -1},
+      {"no answer: by solves", X, 0.0, {}, {1, 0.5, 0.25, 0.125, 0.0625, 0.0625}, 0.0625, 5, 0, -1},
+      {"the fresh solve fails: by solves",
+       F,
+       0.3,
+       {X, F, F, I, F, F},
+       {0.3125, 1, 0.5, 0.25, 0.375, 0.3125, 0.3125},
+       0.3125,
+       6,
+       0,
+       0.3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StarPass p;
+    p.star_solver.star_outcome = c.star_outcome;
+    p.star_solver.star = c.star;
+    p.star_solver.script = c.script;
+    p.run_star();
+    EXPECT_EQ(p.STATUS, 0);
+    EXPECT_EQ(p.star_solver.star_calls, 1);
+    ASSERT_EQ(p.star_solver.eps.size(), c.solved.size());
+    for (size_t k = 0; k < c.solved.size(); ++k)
+      EXPECT_DOUBLE_EQ(p.star_solver.eps[k], c.solved[k]) << k;
+    EXPECT_DOUBLE_EQ(p.EPS, c.result_eps);
+    EXPECT_EQ(p.C.RETCODE, c.retcode);
+    EXPECT_EQ(p.EPSSTAR, c.epsstar);
+    if (c.stored_solve >= 0) {
+      EXPECT_EQ(p.prop(1), 100.0 * c.stored_solve + 1);
+      EXPECT_EQ(p.star_solver.least_calls, 0);
+      // The progress once per eps tried, whichever way.
+      EXPECT_EQ(p.console.progress_values.size(), 5u);
+      EXPECT_DOUBLE_EQ(p.PROGRESS, 0.5);
+    } else {
+      EXPECT_EQ(p.prop(1), -1);
+      EXPECT_EQ(p.star_solver.least_calls, 1);
+      EXPECT_EQ(p.console.progress_values.size(), 1u);
+    }
+  }
+}
+
 // --- The stage ---------------------------------------------------------------
 
 struct Stage {
@@ -186,8 +273,9 @@ TEST(Outopt, AFailingFirstPassIsReported) {
 TEST(Outopt, AFailingLaterPassKeepsTheBestPass) {
   Stage st;
   st.S->NVAR = 3;
-  // Pass 0: eps 1, 0.5 (stored, solve 1). Pass 1: first solve fails.
-  st.solver.script = {F, F, X};
+  // Pass 0: eps 1, 0.5, the bodies at 0.5 (stored, solve 2). Pass 1: first
+  // solve fails.
+  st.solver.script = {F, F, F, X};
   st.solver.why.clear();
   st.run();
   EXPECT_EQ(st.S->STATUS, 0);
@@ -195,10 +283,10 @@ TEST(Outopt, AFailingLaterPassKeepsTheBestPass) {
   EXPECT_EQ(st.console.messages[0],
             "optimization pass 2: no usable solution of the linear program at eps = 1; the "
             "result is the best earlier pass");
-  EXPECT_EQ(st.C.SOLVER.solves, 3);
+  EXPECT_EQ(st.C.SOLVER.solves, 4);
   EXPECT_EQ(st.S->EPSEND, 0.5);
-  EXPECT_EQ(st.S->BODYPROP(1), 101);
-  EXPECT_EQ(st.solver.eps.size(), 3u);
+  EXPECT_EQ(st.S->BODYPROP(1), 201);
+  EXPECT_EQ(st.solver.eps.size(), 4u);
 }
 
 TEST(Outopt, PassesRunUntilNvarAndTheLaterOfEqualPassesWins) {
@@ -208,9 +296,9 @@ TEST(Outopt, PassesRunUntilNvarAndTheLaterOfEqualPassesWins) {
   st.run();
   EXPECT_EQ(st.S->STATUS, 0);
   EXPECT_EQ(st.solver.loads, 3);
-  EXPECT_EQ(st.solver.eps.size(), 6u);
+  EXPECT_EQ(st.solver.eps.size(), 9u);
   EXPECT_EQ(st.S->EPSEND, 0.5);
-  EXPECT_EQ(st.S->BODYPROP(1), 501);  // solve 5, the last pass
+  EXPECT_EQ(st.S->BODYPROP(1), 801);  // solve 8, the bodies of the last pass
   EXPECT_NE(st.S->CAUSE, -3);         // set by the variation steps
 
   Stage one;

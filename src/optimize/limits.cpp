@@ -92,4 +92,65 @@ void LIMITS(BoundVec& BL, BoundVec& BU, const TargetVec& TARGET, double eps, dou
       for (int k = j + 1; k <= neig; ++k) row(coupling_row(KIND, n, neig, j, k), -eps, eps);
 }
 
+void eps_limits(EpsBounds& B, const TargetVec& TARGET, double MINMASS, int NMASS, int& NCLIN,
+                int NEIG, int KIND, const CommonArea& C) {
+  // The bounds at eps = 0 give the constant terms; the slopes follow from
+  // the same formulas as in LIMITS.
+  BoundVec BL, BU;
+  LIMITS(BL, BU, TARGET, 0.0, MINMASS, NMASS, NCLIN, NEIG, KIND, C);
+  if (NCLIN == 0) return;
+  const int n = NMASS;
+  const int neig = KIND == 0 ? 0 : NEIG;
+  const int N = 4 * n;
+  const auto& T = TARGET;
+  for (int k = 1; k <= N + NCLIN; ++k) {
+    B.lo0(k) = BL(k);
+    B.hi0(k) = BU(k);
+    B.lo1(k) = 0.0;
+    B.hi1(k) = 0.0;
+    B.floor(k) = kNoLower;
+  }
+  auto slope = [&](int r, double lo1, double hi1) {
+    B.lo1(N + r) = lo1;
+    B.hi1(N + r) = hi1;
+  };
+  if (global_rows(KIND) > 0) {
+    slope(1, -0.25 * std::abs(T(1)), 0.25 * std::abs(T(1)));
+    for (int r = 2; r <= 10; ++r) slope(r, -(std::abs(T(r)) + 1.0), std::abs(T(r)) + 1.0);
+  }
+  if (KIND != 0) {
+    const bool limited = neig > 0 && C.FREQHI > 0.0 && C.FREQLO > 0.0;
+    if (limited) {
+      // 1e6 max(0, 0.02533 (1 - s eps) / FREQHI^2): a line through
+      // lower(0) with slope -s lower(0), floored at 0. The moments' upper
+      // bound 25330 (1 + eps) / FREQLO^2 rises by its value at eps = 0.
+      const double lower0 = 1e6 * 0.02533 / (C.FREQHI * C.FREQHI);
+      const double upper0 = 25330.0 / (C.FREQLO * C.FREQLO);
+      for (int i = 1; i <= n; ++i) {
+        const int k = stiffness_row(KIND, n, i);
+        for (int r = 0; r < 4; ++r) {
+          if (!std::isfinite(BU(N + k + r))) continue;  // a free row (no stiffness)
+          B.lo0(N + k + r) = lower0;
+          B.lo1(N + k + r) = -C.STIFFINV * lower0;
+          B.floor(N + k + r) = 0.0;
+          if (r > 0) B.hi1(N + k + r) = upper0;
+        }
+      }
+    }
+  }
+  for (int j = 1; j <= neig; ++j)
+    slope(modal_row(KIND, n, j), -std::abs(T(10 + j)), std::abs(T(10 + j)));
+  if (KIND > 0)
+    for (int j = 1; j <= neig; ++j)
+      for (int k = j + 1; k <= neig; ++k) slope(coupling_row(KIND, n, neig, j, k), -1.0, 1.0);
+}
+
+void bounds_at(const EpsBounds& B, int count, double eps, BoundVec& BL, BoundVec& BU) {
+  // An infinite side has slope 0, and 0 eps adds nothing to it.
+  for (int k = 1; k <= count; ++k) {
+    BL(k) = std::max(B.floor(k), B.lo0(k) + B.lo1(k) * eps);
+    BU(k) = B.hi0(k) + B.hi1(k) * eps;
+  }
+}
+
 }  // namespace kavir

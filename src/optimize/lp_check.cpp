@@ -39,8 +39,8 @@ bool within_band(double v, double lo, double hi, double scale) {
   return v >= lo - tol && v <= hi + tol;
 }
 
-Shortfall worst_shortfall(int n, int nclin, const BoundVec& BL, const BoundVec& BU,
-                          const ColVec& x, const RowVec& act, const RowVec& rowscale) {
+Shortfall worst_shortfall(int n, int nclin, const BoundVec& BL, const BoundVec& BU, const ColVec& x,
+                          const RowVec& act, const RowVec& rowscale) {
   Shortfall worst;
   double most = 1.0;  // only a miss beyond the tolerance counts
   for (int q = 1; q <= n; ++q) {

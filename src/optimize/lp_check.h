@@ -31,8 +31,8 @@ struct Shortfall {
   int index = 0;
   double value = 0.0, lo = 0.0, hi = 0.0;
 };
-Shortfall worst_shortfall(int n, int nclin, const BoundVec& BL, const BoundVec& BU,
-                          const ColVec& x, const RowVec& act, const RowVec& rowscale);
+Shortfall worst_shortfall(int n, int nclin, const BoundVec& BL, const BoundVec& BU, const ColVec& x,
+                          const RowVec& act, const RowVec& rowscale);
 
 // "row 165: activity -0.0002 outside [0, 130]", "variable 7: value ...".
 std::string describe(const Shortfall& s);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "optimize/limits.h"
 #include "optimize/lp_data.h"
 
 namespace kavir {
@@ -35,6 +36,26 @@ class LpSolver {
   // bounds relaxed by non-negative slacks whose sum is minimised. False when
   // even that fails.
   virtual bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) = 0;
+
+  // The next solve starts afresh, as the first solve after load() does when
+  // no earlier basis is at hand: from the solver's standard start, with its
+  // scaling taken from that solve's bounds. Its answer then depends only on
+  // the loaded problem and the bounds, not on the solves before it; the pass
+  // takes its bodies from such a solve however it found the eps. (A solver
+  // without a history ignores it.)
+  virtual void restart() {}
+
+  // eps*, the smallest eps >= 0 at which the loaded LP has a feasible point
+  // when its bounds are those of B (1..n + nclin): one LP over the same rows
+  // with eps as a further variable, minimised. kOptimal: eps_star holds it;
+  // kInfeasible: no eps has a feasible point; kFailure: no answer (a solver
+  // that cannot solve this form always says so, and the pass then bisects
+  // by solves).
+  virtual LpOutcome min_eps(const EpsBounds& B, double& eps_star) {
+    (void)B;
+    eps_star = 0.0;
+    return LpOutcome::kFailure;
+  }
 
   // The solver's work so far (a solver that does not count reports zeros).
   virtual SolverCounts counts() const { return {}; }

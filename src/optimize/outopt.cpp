@@ -43,7 +43,8 @@ void report_failed_pass(int PASSNO, double EPS, int status, const LpSolver& solv
 
 }  // namespace
 
-void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
+void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console,
+            const OptimizeOptions& options) {
   auto work = std::make_unique<OptWork>();  // the matrix alone is 1.1 MB
   OptWork& W = *work;
   // 1. Start.
@@ -59,9 +60,11 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
   for (;;) {
     // 2. One pass.
     int status = 0;
+    double star = -1.0;
     INOPT(W.AMAT, S.TARGET, S.NODEX, S.NODEY, S.NODEZ, S.EIGVEC, W.PASSPROP, W.PASSOFFX, W.PASSOFFY,
           W.PASSOFFZ, W.EPS, S.EPS0, S.PROGRESS, S.DSTEP, W.PASSACH, W.BL, W.BU, S.MINMASS,
-          W.WEIGHT, n, S.NEIG, S.NSTEP, S.KIND, W.PASSNO, status, C, solver, console);
+          W.WEIGHT, n, S.NEIG, S.NSTEP, S.KIND, W.PASSNO, status, C, solver, console, options,
+          &star);
     // 3. A failed pass ends the stage; the first one has nothing to fall
     // back on and reports its status. Either way the person running the job
     // learns why.
@@ -74,6 +77,7 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console) {
     if (W.PASSNO < 1001) {  // NVAR is at most 1000 after the control record
       C.NPASS = W.PASSNO + 1;
       C.PASSEPS(C.NPASS) = W.EPS;
+      C.PASSEPSSTAR(C.NPASS) = star;
     }
     // 4. Keep the pass when it is at least as good as the best (a tie goes
     // to the later pass).

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "optimize/lp_solver.h"
+#include "optimize/optimize_options.h"
 #include "run/io.h"
 #include "run/model_data.h"
 
@@ -18,6 +19,10 @@ namespace kavir {
 // its first solve failed) STATUS is that status and no result is stored, so
 // the run ends with return code -100 or 100 instead of a report of an empty
 // fit.
-void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console);
+//
+// Each pass's eps and eps* go to C.PASSEPS and C.PASSEPSSTAR (-1 where eps*
+// is not known). The options choose how the bisection is decided.
+void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console,
+            const OptimizeOptions& options = {});
 
 }  // namespace kavir

@@ -74,6 +74,9 @@ struct CommonArea {
   // kept for the machine-readable result; NPASS passes ran (NVAR <= 1000).
   int NPASS = 0;
   Vec<double, 1001> PASSEPS;
+  // eps* of each pass, the smallest eps at which its LP has a feasible
+  // point (same layout); -1 where it is not known.
+  Vec<double, 1001> PASSEPSSTAR;
   SolverCounts SOLVER;  // set by the optimization stage
 };
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <tuple>
@@ -12,6 +13,7 @@
 
 #include "job_store.h"
 #include "optimize/glpk_solver.h"
+#include "optimize/inopt.h"
 #include "optimize/koma.h"
 #include "optimize/limits.h"
 #include "optimize/lp_check.h"
@@ -218,8 +220,9 @@ TEST_P(FitOnGeneratedJobs, LiesInItsBandsAndReachesTheBisectionResolution) {
   if (job->truth.feasible) {
     EXPECT_LE(job->S.EPSEND, resolution * (1 + 1e-12))
         << "true model needs eps " << job->truth.eps_needed;
-    if (job->truth.eps_needed < resolution * (1 - 1e-9))
+    if (job->truth.eps_needed < resolution * (1 - 1e-9)) {
       EXPECT_NEAR(job->S.EPSEND, resolution, 1e-12 * resolution);
+    }
   }
   ASSERT_FALSE(console.progress_values.empty());
   EXPECT_LE(console.progress_values.back(), 1.0);
@@ -248,6 +251,63 @@ void PrintTo(const Case& c, std::ostream* os) {
 }
 
 INSTANTIATE_TEST_SUITE_P(SizesAndKinds, FitOnGeneratedJobs, ::testing::ValuesIn(kCases),
+                         ::testing::PrintToStringParamName());
+
+// The bisection decided by eps* against the bisection by solves: the same
+// eps for every pass, EPSEND, CAUSE and return code. The bodies are the
+// same unless the optimum at the last accepted eps is degenerate (another
+// vertex of the same objective); then the objective agrees to 1e-9 and both
+// fits lie in their bands. With variation passes the bodies of a pass feed
+// the next one, so there they must be the same.
+class BothBisections : public ::testing::TestWithParam<Case> {};
+
+double objective(const ModelStore& S, const CommonArea& C) {
+  ColVec w, c;
+  for (int q = 1; q <= 4 * S.NMASS; ++q) w(q) = 1.0;
+  cost_vector(C.OBJFUN, w, S.NMASS, c);
+  double sum = 0.0;
+  for (int q = 1; q <= 4 * S.NMASS; ++q) sum += c(q) * S.BODYPROP(q);
+  return sum;
+}
+
+TEST_P(BothBisections, EndTheSame) {
+  const Case c = GetParam();
+  auto by_star = job_for(c);
+  auto by_solves = job_for(c);
+  ASSERT_TRUE(by_star && by_solves);
+  MemoryConsole console_star, console_solves;
+  GlpkSolver s1, s2;
+  OptimizeOptions solves;
+  solves.bisection = OptimizeOptions::Bisection::kSolves;
+  OUTOPT(by_star->S, by_star->C, s1, console_star);
+  OUTOPT(by_solves->S, by_solves->C, s2, console_solves, solves);
+  const ModelStore &A = by_star->S, &B = by_solves->S;
+  ASSERT_EQ(A.STATUS, B.STATUS);
+  EXPECT_EQ(A.EPSEND, B.EPSEND);
+  EXPECT_EQ(A.CAUSE, B.CAUSE);
+  EXPECT_EQ(by_star->C.RETCODE, by_solves->C.RETCODE);
+  ASSERT_EQ(by_star->C.NPASS, by_solves->C.NPASS);
+  for (int p = 1; p <= by_star->C.NPASS; ++p) {
+    EXPECT_EQ(by_star->C.PASSEPS(p), by_solves->C.PASSEPS(p)) << "pass " << p - 1;
+    // Every pass of these jobs has an eps* (a feasible point at EPS0).
+    EXPECT_GE(by_star->C.PASSEPSSTAR(p), 0.0) << "pass " << p - 1;
+  }
+  EXPECT_EQ(console_star.progress_values, console_solves.progress_values);
+  EXPECT_LT(s1.stats().solves, s2.stats().solves);
+  double largest = 0.0;
+  for (int q = 1; q <= 4 * A.NMASS; ++q)
+    largest = std::max(largest, std::abs(A.BODYPROP(q) - B.BODYPROP(q)) /
+                                    std::max(std::abs(B.BODYPROP(q)), 1e-300));
+  if (largest > 1e-9) {
+    std::printf("degenerate optimum: bodies differ by %.3g relative\n", largest);
+    EXPECT_EQ(c.nvar, 0) << "the bodies of a pass feed the next one";
+    const double a = objective(A, by_star->C), b = objective(B, by_solves->C);
+    EXPECT_NEAR(a, b, 1e-9 * std::abs(b));
+    expect_fit_in_bands(*by_star);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(SizesAndKinds, BothBisections, ::testing::ValuesIn(kCases),
                          ::testing::PrintToStringParamName());
 
 // Every set of solver options the adapter offers reaches the same EPSEND as
@@ -345,7 +405,11 @@ TEST(FitOnGeneratedJobs, AnAnswerOutsideItsBandsIsRescued) {
   GlpkOptions options;
   options.scaling = GlpkOptions::Scaling::kGlpk;
   GlpkSolver solver(options);
-  OUTOPT(job->S, job->C, solver, console);
+  // Bisected by solves, so that the solve whose answer needs the rescue is
+  // made (the bisection by eps* makes only a few of them).
+  OptimizeOptions by_solves;
+  by_solves.bisection = OptimizeOptions::Bisection::kSolves;
+  OUTOPT(job->S, job->C, solver, console, by_solves);
   ASSERT_EQ(job->S.STATUS, 0);
   EXPECT_GE(solver.stats().rescues, 1);
   EXPECT_EQ(solver.stats().failures, 0);

@@ -9,6 +9,7 @@
 // solver's rescues per job.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "eps_reference.h"
 #include "job_store.h"
 #include "optimize/glpk_solver.h"
+#include "optimize/inopt.h"
 #include "optimize/koma.h"
 #include "optimize/lp_check.h"
 #include "optimize/outopt.h"
@@ -146,6 +148,10 @@ class RecordingSolver : public LpSolver {
     ++least;
     return glpk.least_infeasible(BL, BU, x, act);
   }
+  LpOutcome min_eps(const EpsBounds& B, double& eps_star) override {
+    return glpk.min_eps(B, eps_star);
+  }
+  void restart() override { glpk.restart(); }
   SolverCounts counts() const override { return glpk.counts(); }
   std::string failure() const override { return glpk.failure(); }
 
@@ -203,6 +209,38 @@ void expect_within_accepted_bounds(const StoredJob& job, const FirstLp& lp,
   }
 }
 
+// The job bisected by eps* against the same job bisected by solves: the
+// same EPSEND, CAUSE, return code and passes, with the same eps in each.
+// True when the bodies differ by more than 1e-9 relative: another vertex of
+// a degenerate optimum, which must have the same objective to 1e-9 (both
+// fits are checked against their bounds by the caller).
+bool compare_with_bisection_by_solves(const StoredJob& star, const StoredJob& solves) {
+  const ModelStore &A = star.S, &B = solves.S;
+  EXPECT_EQ(A.STATUS, B.STATUS);
+  EXPECT_EQ(A.EPSEND, B.EPSEND);
+  EXPECT_EQ(A.CAUSE, B.CAUSE);
+  EXPECT_EQ(star.C.RETCODE, solves.C.RETCODE);
+  EXPECT_EQ(star.C.NPASS, solves.C.NPASS);
+  for (int p = 1; p <= std::min(star.C.NPASS, solves.C.NPASS); ++p)
+    EXPECT_EQ(star.C.PASSEPS(p), solves.C.PASSEPS(p)) << "pass " << p - 1;
+  double largest = 0.0;
+  for (int q = 1; q <= 4 * A.NMASS; ++q)
+    largest = std::max(largest, std::abs(A.BODYPROP(q) - B.BODYPROP(q)) /
+                                    std::max(std::abs(B.BODYPROP(q)), 1e-300));
+  if (largest <= 1e-9) return false;
+  ColVec w, c;
+  for (int q = 1; q <= 4 * A.NMASS; ++q) w(q) = 1.0;
+  cost_vector(star.C.OBJFUN, w, A.NMASS, c);
+  double a = 0.0, b = 0.0, size = 0.0;
+  for (int q = 1; q <= 4 * A.NMASS; ++q) {
+    a += c(q) * A.BODYPROP(q);
+    b += c(q) * B.BODYPROP(q);
+    size += std::abs(c(q) * B.BODYPROP(q));
+  }
+  EXPECT_NEAR(a, b, 1e-9 * size) << "bodies differ by " << largest << " relative";
+  return true;
+}
+
 // One line of the table printed at the end of the run.
 struct Line {
   std::string job;
@@ -211,6 +249,8 @@ struct Line {
   double epsend;
   int retcode;
   long solves, rescues, exact;
+  long solves_by_solves;  // the same job bisected by solves
+  bool other_vertex;      // bodies of another optimal vertex than by solves
 };
 std::vector<Line>& table() {
   static std::vector<Line> lines;
@@ -221,15 +261,21 @@ class PrintTable : public ::testing::Environment {
  public:
   void TearDown() override {
     if (table().empty()) return;
-    std::printf("\n%-38s %-4s %-13s %-13s %-13s %-13s %2s %6s %7s %5s\n", "job", "pert",
-                "eps* exact", "eps* from", "eps* to", "EPSEND", "rc", "solves", "rescues", "exact");
+    std::printf("\n%-38s %-4s %-13s %-13s %-13s %-13s %2s %6s %7s %5s %7s %6s\n", "job", "pert",
+                "eps* exact", "eps* from", "eps* to", "EPSEND", "rc", "solves", "rescues", "exact",
+                "bisect", "vertex");
+    int other = 0;
     for (const Line& l : table()) {
       char exact[32] = "-";
       if (l.ref.exact_run) std::snprintf(exact, sizeof exact, "%.6e", l.ref.exact);
-      std::printf("%-38s %-4s %-13s %-13.6e %-13.6e %-13.6e %2d %6ld %7ld %5ld\n", l.job.c_str(),
-                  l.perturbed ? "yes" : "no", exact, l.ref.lo, l.ref.hi, l.epsend, l.retcode,
-                  l.solves, l.rescues, l.exact);
+      std::printf("%-38s %-4s %-13s %-13.6e %-13.6e %-13.6e %2d %6ld %7ld %5ld %7ld %6s\n",
+                  l.job.c_str(), l.perturbed ? "yes" : "no", exact, l.ref.lo, l.ref.hi, l.epsend,
+                  l.retcode, l.solves, l.rescues, l.exact, l.solves_by_solves,
+                  l.other_vertex ? "other" : "same");
+      other += l.other_vertex;
     }
+    std::printf("%d of %zu jobs end on another optimal vertex when bisected by solves\n", other,
+                table().size());
   }
 };
 [[maybe_unused]] const auto* const kTable = ::testing::AddGlobalTestEnvironment(new PrintTable);
@@ -271,11 +317,20 @@ double fit_and_check(const Units& u, const Model& m, bool perturbed) {
     EXPECT_LE(ref.exact, ref.hi + slack);
   }
 
+  // The same job bisected by solves, for comparison.
+  auto by_solves = std::make_unique<StoredJob>(*job);
   MemoryConsole console;
   RecordingSolver rec;
   OUTOPT(S, C, rec, console);
   const GlpkStats& st = rec.glpk.stats();
-  table().push_back({what, perturbed, ref, S.EPSEND, C.RETCODE, st.solves, st.rescues, st.exact});
+  MemoryConsole console_solves;
+  RecordingSolver rec_solves;
+  OptimizeOptions solves;
+  solves.bisection = OptimizeOptions::Bisection::kSolves;
+  OUTOPT(by_solves->S, by_solves->C, rec_solves, console_solves, solves);
+  const bool other_vertex = compare_with_bisection_by_solves(*job, *by_solves);
+  table().push_back({what, perturbed, ref, S.EPSEND, C.RETCODE, st.solves, st.rescues, st.exact,
+                     rec_solves.glpk.stats().solves, other_vertex});
 
   EXPECT_EQ(S.STATUS, 0);
   EXPECT_EQ(st.failures, 0) << rec.glpk.failure();
@@ -297,6 +352,7 @@ double fit_and_check(const Units& u, const Model& m, bool perturbed) {
   EXPECT_GE(S.EPSEND + resolution, ref.hi) << "EPSEND " << S.EPSEND;
   EXPECT_GE(rec.accepted, 1);
   if (rec.accepted >= 1) expect_within_accepted_bounds(*job, lp, rec);
+  if (rec_solves.accepted >= 1) expect_within_accepted_bounds(*by_solves, lp, rec_solves);
   return S.EPSEND;
 }
 

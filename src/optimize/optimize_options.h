@@ -1,0 +1,32 @@
+// How the optimization stage finds the smallest eps of each pass. Not a run
+// parameter: the control record has no say in it; tests and benchmarks run
+// both ways.
+#pragma once
+
+namespace kavir {
+
+struct OptimizeOptions {
+  // kEpsStar: one LP over (x, eps) gives eps*, the smallest eps with a
+  // feasible point; every eps the bisection tries is feasible exactly when
+  // it is at least eps*, so the verdicts need no solve, except within the
+  // tie zone around eps*, where a real solve decides. The bodies come from
+  // one solve at the last accepted eps. kSolves: a solve at every eps tried.
+  // Both give the same sequence of eps, EPSEND and return code.
+  enum class Bisection { kEpsStar, kSolves };
+  Bisection bisection = Bisection::kEpsStar;
+  // Half-width of the tie zone: a tried eps with |eps - eps*| <= tie_relative
+  // eps* + tie_absolute is decided by a solve. A solve accepts a point that
+  // misses a bound by its tolerances (GLPK's on the scaled problem, the bound
+  // check's 1e-6 of the row's size), so near eps* its verdict can go either
+  // way. Measured with `optimize_results --tie` (168 first passes: 21
+  // structures in four unit systems, as generated and with every target
+  // moved by up to 5 %; 1 to 50 bodies, every KIND, NORM 0 and 1): a solve
+  // at eps* (1 + d) disagreed with "eps >= eps*" at |eps - eps*| up to
+  // 3.7e-7 (relative distances up to 3e-3, all at eps* below 1.3e-3), and at
+  // relative distances up to 1e-5 where eps* is above 1e-3. The zone is ten
+  // times both.
+  double tie_relative = 1e-4;
+  double tie_absolute = 4e-6;
+};
+
+}  // namespace kavir
