@@ -92,6 +92,41 @@ void write_deck(const std::filesystem::path& dir, const std::string& job, const 
     }
     for (int j = 0; j <= W; ++j)
       for (int k = 0; k <= W; ++k) clamp.push_back(w.node(0, j, k, h));
+  } else if (plan.shape == DeckPlan::Shape::kBlock) {
+    // A block of 5 mm C3D8 bricks clamped at x = 0; the patches (3 x 3
+    // nodes) on a grid over the top face.
+    const int NX = plan.block_cells[0], NY = plan.block_cells[1], NZ = plan.block_cells[2];
+    const double h = 5.0;
+    elem_type = "C3D8";
+    for (int k = 0; k < NZ; ++k)
+      for (int j = 0; j < NY; ++j)
+        for (int i = 0; i < NX; ++i) {
+          const int n[8] = {w.node(i, j, k, h),
+                            w.node(i + 1, j, k, h),
+                            w.node(i + 1, j + 1, k, h),
+                            w.node(i, j + 1, k, h),
+                            w.node(i, j, k + 1, h),
+                            w.node(i + 1, j, k + 1, h),
+                            w.node(i + 1, j + 1, k + 1, h),
+                            w.node(i, j + 1, k + 1, h)};
+          std::string l = std::to_string(elements.size() + 1);
+          for (int x : n) l += ", " + std::to_string(x);
+          elements.push_back(l);
+        }
+    // Spot centres 3 cells apart (patches of 3 x 3 nodes that share none),
+    // row by row across y; as many as the top face holds.
+    const int rows = std::clamp((NY - 1) / 3, 1, std::max(1, plan.masters));
+    const int per_row = std::min((plan.masters + rows - 1) / rows, (NX - 1) / 3);
+    for (int r = 0; r < rows; ++r)
+      for (int c = 0; c < per_row && static_cast<int>(patches.size()) < plan.masters; ++c) {
+        const int si = 2 + 3 * c, sj = 2 + 3 * r;
+        std::vector<int> p;
+        for (int a = -1; a <= 1; ++a)
+          for (int b = -1; b <= 1; ++b) p.push_back(w.node(si + a, sj + b, NZ, h));
+        patches.push_back(p);
+      }
+    for (int j = 0; j <= NY; ++j)
+      for (int k = 0; k <= NZ; ++k) clamp.push_back(w.node(0, j, k, h));
   } else {
     // A 200 x 120 mm plate of 10 mm S4 shells, 3 mm thick, in the xy plane;
     // patches of 2 x 2 elements on a grid of spots.

@@ -1,6 +1,7 @@
 // CalculiX decks for the importer's tests, and ccx run on them: an L-shaped
 // bracket of C3D8I bricks and a plate of S4 shells, with rigid patches as
-// masters, clamped or free, in millimetre-tonne-second or in SI.
+// masters, clamped or free, in millimetre-tonne-second or in SI; and a
+// solid block of C3D8 bricks of a chosen size for the benchmarks.
 #pragma once
 
 #include <filesystem>
@@ -9,11 +10,12 @@
 namespace kavir::testing {
 
 struct DeckPlan {
-  enum class Shape { kBracket, kPlate } shape = Shape::kBracket;
+  enum class Shape { kBracket, kPlate, kBlock } shape = Shape::kBracket;
   bool supported = true;  // clamped at one end, else free
   bool si = false;        // SI (m, kg), else millimetre-tonne-second
   int masters = 8;        // rigid patches (cross-sections of the bracket, spots of the plate)
   bool emas = true;       // the static step that prints the mass summary
+  int block_cells[3] = {20, 10, 10};  // the block's cells along x, y, z (5 mm bricks)
 };
 
 // Writes dir/job.inp.
