@@ -3,30 +3,32 @@
 # Tests, benchmarks and the test-job generator stay in the build folder.
 include(GNUInstallDirs)
 
-install(TARGETS kavir RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kavir kavir-ccx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
-# The manual page goes in gzipped, as Debian keeps its manual pages; -n leaves
+# The manual pages go in gzipped, as Debian keeps its manual pages; -n leaves
 # the name and time stamp out of the gzip header so that packages repeat.
-set(KAVIR_MANPAGE ${PROJECT_SOURCE_DIR}/docs/kavir.1)
 find_program(KAVIR_GZIP gzip)
-if(KAVIR_GZIP)
-  set(KAVIR_MANPAGE_GZ ${PROJECT_BINARY_DIR}/kavir.1.gz)
-  add_custom_command(
-    OUTPUT ${KAVIR_MANPAGE_GZ}
-    COMMAND ${KAVIR_GZIP} -9 -n -c ${KAVIR_MANPAGE} > ${KAVIR_MANPAGE_GZ}
-    DEPENDS ${KAVIR_MANPAGE}
-    COMMENT "Compressing the manual page"
-    VERBATIM)
-  add_custom_target(kavir_manpage ALL DEPENDS ${KAVIR_MANPAGE_GZ})
-  install(FILES ${KAVIR_MANPAGE_GZ} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-else()
-  install(FILES ${KAVIR_MANPAGE} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-endif()
+foreach(page kavir kavir-ccx)
+  set(src ${PROJECT_SOURCE_DIR}/docs/${page}.1)
+  if(KAVIR_GZIP)
+    set(gz ${PROJECT_BINARY_DIR}/${page}.1.gz)
+    add_custom_command(
+      OUTPUT ${gz}
+      COMMAND ${KAVIR_GZIP} -9 -n -c ${src} > ${gz}
+      DEPENDS ${src}
+      COMMENT "Compressing the manual page ${page}.1"
+      VERBATIM)
+    add_custom_target(${page}_manpage ALL DEPENDS ${gz})
+    install(FILES ${gz} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  else()
+    install(FILES ${src} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  endif()
+endforeach()
 
 # share/doc/kavir: README.md with docs/ beside it, so that the README's links
 # into docs/ hold; the manual page source is installed as the manual page only.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR} PATTERN kavir.1 EXCLUDE)
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs DESTINATION ${CMAKE_INSTALL_DOCDIR} PATTERN *.1 EXCLUDE)
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/examples/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # The Debian copyright file names the license in the machine-readable form.
 install(FILES ${PROJECT_SOURCE_DIR}/cmake/debian-copyright DESTINATION ${CMAKE_INSTALL_DOCDIR}
@@ -48,7 +50,9 @@ model of up to 50 rigid bodies. It fits every body's mass and own moments of
 inertia by linear programming (GLPK) so that the lumped model reproduces the
 total mass, the first moments, the inertia tensor and the modal masses of the
 FE model, and writes a report in German, input files for the MBS program
-vorsla, a machine-readable result (JSON) and a result page (HTML).")
+vorsla, a machine-readable result (JSON) and a result page (HTML).
+kavir-ccx makes the job from a CalculiX model: it condenses the model onto
+rigid-body masters and writes the FE listings that kavir reads.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KAVIR_DEB_MAINTAINER})

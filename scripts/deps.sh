@@ -20,9 +20,11 @@ kavir_install_deps() {
 
 # The packages every build needs (groff-base and man-db: the manual page test;
 # libspectra-dev: the sparse eigensolver of kavir-ccx, header-only;
-# calculix-ccx: the tests that run real FE models through ccx).
+# libsuitesparse-dev with libopenblas-dev: CHOLMOD, kavir-ccx's sparse
+# factorisation, with a fast BLAS; calculix-ccx: the tests and the example
+# that run real FE models through ccx).
 KAVIR_BUILD_PACKAGES=(g++ make cmake libglpk-dev libeigen3-dev nlohmann-json3-dev libspectra-dev
-  libgtest-dev libbenchmark-dev groff-base man-db calculix-ccx)
+  libsuitesparse-dev libopenblas-dev libgtest-dev libbenchmark-dev groff-base man-db calculix-ccx)
 # What `cpack -G DEB` needs besides: dpkg-shlibdeps (dpkg-dev) finds the
 # package's Depends, file picks out the binaries it looks at.
 KAVIR_PACKAGING_PACKAGES=(dpkg-dev file)

@@ -244,7 +244,7 @@ std::vector<std::string> summary_lines(const ImportSummary& s) {
     l.push_back(line);
   }
   if (!s.full_lambda) l.push_back("  whole model: " + s.full_note);
-  l.push_back("Written: " + std::to_string(s.neig) + " eigenvectors to fit;");
+  l.push_back("Written (" + std::to_string(s.neig) + " eigenvectors to fit):");
   for (const std::string& f : s.files) l.push_back("  " + f);
   return l;
 }

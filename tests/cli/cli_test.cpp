@@ -94,7 +94,7 @@ TEST(Cli, ExampleJobRunsToReturnCodeZero) {
   if (!fs::exists(fs::path(KAVIR_EXAMPLES) / "beam.fms")) GTEST_SKIP() << "no example job";
   TempDir d;
   for (const auto& e : fs::directory_iterator(KAVIR_EXAMPLES))
-    fs::copy_file(e.path(), d.path / e.path().filename());
+    if (e.is_regular_file()) fs::copy_file(e.path(), d.path / e.path().filename());
   Result r =
       run(std::string("cd ") + d.path.string() + " && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE + " beam");
   EXPECT_EQ(r.exit_status, 0);
@@ -145,7 +145,7 @@ TEST(Cli, BlankInTheDirectoryReadsAndWritesOnlyThere) {
     for (const fs::path& dir : {spaced, plain}) {
       fs::create_directory(dir);
       for (const auto& e : fs::directory_iterator(KAVIR_EXAMPLES))
-        fs::copy_file(e.path(), dir / e.path().filename());
+        if (e.is_regular_file()) fs::copy_file(e.path(), dir / e.path().filename());
     }
     // The job in run1/ writes only the generation-4 files (MBSCODE 1), so
     // that its control file, had it been read, would show in what is written.

@@ -2,11 +2,13 @@
 # Checks the manual page: groff reads it with every warning on and man renders
 # it at 80 columns, both without a word on stderr; and every return code of the
 # README's table has its entry under EXIT STATUS.
-#   check_manpage.sh MANPAGE README
+#   check_manpage.sh MANPAGE README [CODE...]
+# With CODEs, those are the exit statuses to find instead of the README's table.
 # Exit 77 (skipped) when groff or man is not installed.
 set -uo pipefail
 page="$1"
 readme="$2"
+shift 2
 for tool in groff man; do
   if ! command -v "$tool" >/dev/null; then
     echo "$tool is not installed (Debian: groff-base, man-db); skipped"
@@ -41,8 +43,12 @@ done
 
 # The return codes: the first cell of every row of the README's table, each
 # one a tag at the start of a line of the rendered EXIT STATUS section.
-codes="$(sed -n '/^## Return codes/,/^## /p' "$readme" | sed -n 's/^| \([^|]*[^ |]\) *|.*/\1/p' |
-  grep -vx -e code -e '---*')"
+if [ $# -gt 0 ]; then
+  codes="$(printf '%s\n' "$@")"
+else
+  codes="$(sed -n '/^## Return codes/,/^## /p' "$readme" | sed -n 's/^| \([^|]*[^ |]\) *|.*/\1/p' |
+    grep -vx -e code -e '---*')"
+fi
 if [ -z "$codes" ]; then
   echo "no return-code table found in $readme"
   failed=1
