@@ -256,6 +256,27 @@ const BadCase kBad[] = {
        }
        write_lines(d / "model.sti", sti);
      }},
+    // A brick that floats free of the rest: no master holds it. ccx cannot
+    // run the static step then, so the deck keeps only the matrix step and
+    // the mass summary stays the earlier one.
+    {"mechanism", "do not hold the structure",
+     [](const fs::path& d) {
+       std::string deck = read_file(d / "model.inp");
+       const std::string brick =
+           "*NODE\n90001, 500, 500, 0\n90002, 510, 500, 0\n90003, 510, 510, 0\n"
+           "90004, 500, 510, 0\n90005, 500, 500, 10\n90006, 510, 500, 10\n"
+           "90007, 510, 510, 10\n90008, 500, 510, 10\n"
+           "*ELEMENT, TYPE=C3D8I, ELSET=EALL\n"
+           "90001, 90001, 90002, 90003, 90004, 90005, 90006, 90007, 90008\n";
+       deck.insert(deck.find("*MATERIAL"), brick);
+       const size_t st = deck.find("*STEP\n*STATIC");
+       deck.erase(st, deck.find("*END STEP\n", st) + 10 - st);
+       write_file(d / "model.inp", deck);
+       const std::string dat = read_file(d / "model.dat");
+       std::string log;
+       if (!run_ccx(d, "model", &log)) ADD_FAILURE() << log;
+       write_file(d / "model.dat", dat);
+     }},
     {"dof_count", "do not match", [](const fs::path& d) { drop_last_line(d / "model.dof"); }},
     {"nan_value", "model.mas",
      [](const fs::path& d) {
