@@ -1,6 +1,7 @@
 // kavir-ccx on real CalculiX models: decks written here, run through ccx,
 // imported, read back by kavir's input stage and fitted by kavir.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <Eigen/Dense>
 #include <algorithm>
@@ -332,6 +333,36 @@ TEST_P(CcxBadInput, MessageAndNothingWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CcxBadInput, ::testing::ValuesIn(kBad),
                          ::testing::PrintToStringParamName());
+
+// The program itself: exit status and where its words go.
+TEST(KavirCcxProgram, ExitStatusAndMessages) {
+  const fs::path dir = temp_dir("program");
+  struct Case {
+    const char* args;
+    int status;
+    const char* out;  // part of stdout
+    const char* err;  // part of stderr
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: kavir-ccx", ""},
+      {"--version", 0, "kavir-ccx 1.1", ""},
+      {"", 2, "", "no job name"},
+      {"--neig 11 job", 2, "", "--neig takes a whole number from 0 to 10"},
+      {"--bogus job", 2, "", "unknown option --bogus"},
+      {"nothing", 1, "", "kavir-ccx: nothing: cannot open"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const std::string cmd =
+        "cd '" + dir.string() + "' && '" KAVIR_CCX_EXE "' " + c.args + " >out.txt 2>err.txt";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), c.status);
+    EXPECT_NE(read_file(dir / "out.txt").find(c.out), std::string::npos);
+    EXPECT_NE(read_file(dir / "err.txt").find(c.err), std::string::npos)
+        << read_file(dir / "err.txt");
+  }
+}
 
 }  // namespace
 }  // namespace kavir::testing

@@ -31,6 +31,21 @@ struct Writer {
     node_lines.push_back(buf);
     return n;
   }
+
+  // The element line of the brick of cell (i, j, k), its nodes made as needed.
+  void brick(int i, int j, int k, double h, std::vector<std::string>& elements) {
+    const int n[8] = {node(i, j, k, h),
+                      node(i + 1, j, k, h),
+                      node(i + 1, j + 1, k, h),
+                      node(i, j + 1, k, h),
+                      node(i, j, k + 1, h),
+                      node(i + 1, j, k + 1, h),
+                      node(i + 1, j + 1, k + 1, h),
+                      node(i, j + 1, k + 1, h)};
+    std::string l = std::to_string(elements.size() + 1);
+    for (int x : n) l += ", " + std::to_string(x);
+    elements.push_back(l);
+  }
 };
 
 std::string join(const std::vector<int>& v) {
@@ -62,17 +77,7 @@ void write_deck(const std::filesystem::path& dir, const std::string& job, const 
       for (int j = 0; j < NY; ++j)
         for (int i = 0; i < NX; ++i) {
           if (!inside(i, j)) continue;
-          const int n[8] = {w.node(i, j, k, h),
-                            w.node(i + 1, j, k, h),
-                            w.node(i + 1, j + 1, k, h),
-                            w.node(i, j + 1, k, h),
-                            w.node(i, j, k + 1, h),
-                            w.node(i + 1, j, k + 1, h),
-                            w.node(i + 1, j + 1, k + 1, h),
-                            w.node(i, j + 1, k + 1, h)};
-          std::string l = std::to_string(elements.size() + 1);
-          for (int x : n) l += ", " + std::to_string(x);
-          elements.push_back(l);
+          w.brick(i, j, k, h, elements);
         }
     // Cross-sections spread evenly along the L, the last at the free tip of
     // leg B: candidates along leg A at i = 2 .. NX - W - 1, along leg B at
@@ -101,17 +106,7 @@ void write_deck(const std::filesystem::path& dir, const std::string& job, const 
     for (int k = 0; k < NZ; ++k)
       for (int j = 0; j < NY; ++j)
         for (int i = 0; i < NX; ++i) {
-          const int n[8] = {w.node(i, j, k, h),
-                            w.node(i + 1, j, k, h),
-                            w.node(i + 1, j + 1, k, h),
-                            w.node(i, j + 1, k, h),
-                            w.node(i, j, k + 1, h),
-                            w.node(i + 1, j, k + 1, h),
-                            w.node(i + 1, j + 1, k + 1, h),
-                            w.node(i, j + 1, k + 1, h)};
-          std::string l = std::to_string(elements.size() + 1);
-          for (int x : n) l += ", " + std::to_string(x);
-          elements.push_back(l);
+          w.brick(i, j, k, h, elements);
         }
     // Spot centres 3 cells apart (patches of 3 x 3 nodes that share none),
     // row by row across y; as many as the top face holds.
