@@ -1,6 +1,49 @@
 # What a user installs: the program, its manual page, the documentation and
 # the example job; and the Debian package made from that by `cpack -G DEB`.
 # Tests, benchmarks and the test-job generator stay in the build folder.
+# The Windows zip (scripts/build-windows, `cpack -G ZIP`): kavir.exe and
+# kavir-ccx.exe, README.md with docs/, LICENSE, the manual pages as text and
+# the example jobs, all in one folder kavir-VERSION-win64. Text files get
+# CR LF line ends on the way, as Windows editors expect them.
+if(WIN32)
+  set(kavir_win_stage ${PROJECT_BINARY_DIR}/windows-docs)
+  set(kavir_win_files)
+  file(GLOB_RECURSE kavir_win_sources RELATIVE ${PROJECT_SOURCE_DIR}
+       ${PROJECT_SOURCE_DIR}/docs/*.md ${PROJECT_SOURCE_DIR}/examples/*)
+  foreach(rel README.md LICENSE ${kavir_win_sources})
+    add_custom_command(
+      OUTPUT ${kavir_win_stage}/${rel}
+      COMMAND sh -c "mkdir -p \"$(dirname \"$1\")\" && sed 's/\\r*$/\\r/' \"$0\" > \"$1\""
+              ${PROJECT_SOURCE_DIR}/${rel} ${kavir_win_stage}/${rel}
+      DEPENDS ${PROJECT_SOURCE_DIR}/${rel}
+      VERBATIM)
+    list(APPEND kavir_win_files ${kavir_win_stage}/${rel})
+  endforeach()
+  # The manual pages rendered as plain text: no bold or underline by
+  # overstriking, which a Windows editor would show as doubled letters.
+  foreach(page kavir kavir-ccx)
+    add_custom_command(
+      OUTPUT ${kavir_win_stage}/${page}.txt
+      COMMAND sh -c "groff -man -Tascii -P-cbu \"$0\" | sed 's/$/\\r/' > \"$1\""
+              ${PROJECT_SOURCE_DIR}/docs/${page}.1 ${kavir_win_stage}/${page}.txt
+      DEPENDS ${PROJECT_SOURCE_DIR}/docs/${page}.1
+      VERBATIM)
+    list(APPEND kavir_win_files ${kavir_win_stage}/${page}.txt)
+  endforeach()
+  add_custom_target(kavir_windows_docs DEPENDS ${kavir_win_files})
+
+  install(TARGETS kavir kavir-ccx RUNTIME DESTINATION .)
+  install(DIRECTORY ${kavir_win_stage}/ DESTINATION .)
+  install(FILES ${PROJECT_SOURCE_DIR}/docs/example-page.png DESTINATION docs)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME kavir)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_FILE_NAME kavir-${PROJECT_VERSION}-win64)
+  set(CPACK_STRIP_FILES ON)
+  include(CPack)
+  return()
+endif()
+
 include(GNUInstallDirs)
 
 install(TARGETS kavir kavir-ccx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
