@@ -20,10 +20,9 @@ namespace kavir {
 
 std::string host_path(std::string_view name) {
   std::string s(name);
-#ifndef _WIN32 // Windows takes the backslash, and the slash, as they stand
-  for (char &c : s)
-    if (c == '\\')
-      c = '/';
+#ifndef _WIN32  // Windows takes the backslash, and the slash, as they stand
+  for (char& c : s)
+    if (c == '\\') c = '/';
 #endif
   return s;
 }
@@ -43,50 +42,42 @@ constexpr std::string_view kLineEnd = "\n";
 HANDLE console_handle(DWORD which) {
   HANDLE h = ::GetStdHandle(which);
   DWORD mode = 0;
-  return h != INVALID_HANDLE_VALUE && h && ::GetConsoleMode(h, &mode) ? h
-                                                                      : nullptr;
+  return h != INVALID_HANDLE_VALUE && h && ::GetConsoleMode(h, &mode) ? h : nullptr;
 }
 
 // Writes TEXT, bytes of CODEPAGE, to the console H as the characters they
 // stand for, whatever code page the console shows.
 void write_console(HANDLE h, std::string_view text, UINT codepage) {
-  if (text.empty())
-    return;
-  const int n = ::MultiByteToWideChar(
-      codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  if (n <= 0)
-    return;
+  if (text.empty()) return;
+  const int n =
+      ::MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  if (n <= 0) return;
   std::wstring w(static_cast<size_t>(n), L'\0');
-  ::MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()),
-                        w.data(), n);
+  ::MultiByteToWideChar(codepage, 0, text.data(), static_cast<int>(text.size()), w.data(), n);
   DWORD written = 0;
   ::WriteConsoleW(h, w.data(), static_cast<DWORD>(w.size()), &written, nullptr);
 }
 
 // One line typed at the console H, as bytes of the ANSI code page in which
 // file names are opened. A line that starts with Ctrl+Z is the end of input.
-bool read_console_line(HANDLE h, std::string &line) {
+bool read_console_line(HANDLE h, std::string& line) {
   std::wstring w;
   bool any = false;
   wchar_t c = 0;
   DWORD got = 0;
   while (::ReadConsoleW(h, &c, 1, &got, nullptr) && got == 1) {
-    if (!any && c == 0x1A)
-      return false;
+    if (!any && c == 0x1A) return false;
     any = true;
-    if (c == L'\n')
-      break;
+    if (c == L'\n') break;
     w.push_back(c);
   }
-  if (!w.empty() && w.back() == L'\r')
-    w.pop_back();
-  const int n =
-      ::WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()),
-                            nullptr, 0, nullptr, nullptr);
+  if (!w.empty() && w.back() == L'\r') w.pop_back();
+  const int n = ::WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0,
+                                      nullptr, nullptr);
   line.assign(n > 0 ? static_cast<size_t>(n) : 0, '\0');
   if (n > 0)
-    ::WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()),
-                          line.data(), n, nullptr, nullptr);
+    ::WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), line.data(), n, nullptr,
+                          nullptr);
   return any;
 }
 #endif
@@ -104,99 +95,83 @@ bool stderr_is_terminal() {
 }
 
 class FileReader : public LineReader {
-public:
-  explicit FileReader(FILE *f) : f_(f) {}
+ public:
+  explicit FileReader(FILE* f) : f_(f) {}
   ~FileReader() override { std::fclose(f_); }
-  bool read_line(std::string &line) override {
+  bool read_line(std::string& line) override {
     line.clear();
     int c;
     bool any = false;
     while ((c = std::getc(f_)) != EOF) {
       any = true;
-      if (c == '\n')
-        break;
+      if (c == '\n') break;
       line.push_back(static_cast<char>(c));
     }
-    if (!any)
-      return false;
-    if (!line.empty() && line.back() == '\r')
-      line.pop_back();
+    if (!any) return false;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     return true;
   }
 
-private:
-  FILE *f_;
+ private:
+  FILE* f_;
 };
 
 class FileWriter : public LineWriter {
-public:
-  explicit FileWriter(FILE *f) : f_(f) {}
+ public:
+  explicit FileWriter(FILE* f) : f_(f) {}
   ~FileWriter() override {
-    if (f_)
-      std::fclose(f_);
+    if (f_) std::fclose(f_);
   }
   void write_line(std::string_view line) override {
-    if (!f_)
-      return;
+    if (!f_) return;
     if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() ||
         std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), f_) != kLineEnd.size())
-      if (!err_)
-        err_ = errno ? errno : EIO;
+      if (!err_) err_ = errno ? errno : EIO;
   }
-  bool close(std::string *error) override {
-    if (!f_)
-      return err_ == 0;
-    if (std::fclose(f_) != 0 && !err_)
-      err_ = errno ? errno : EIO;
+  bool close(std::string* error) override {
+    if (!f_) return err_ == 0;
+    if (std::fclose(f_) != 0 && !err_) err_ = errno ? errno : EIO;
     f_ = nullptr;
-    if (err_ && error)
-      *error = std::strerror(err_);
+    if (err_ && error) *error = std::strerror(err_);
     return err_ == 0;
   }
 
-private:
-  FILE *f_;
+ private:
+  FILE* f_;
   int err_ = 0;
 };
 
-} // namespace
+}  // namespace
 
-std::unique_ptr<LineReader> RealDisk::open_existing(const std::string &name,
-                                                    std::string *error) {
+std::unique_ptr<LineReader> RealDisk::open_existing(const std::string& name, std::string* error) {
   std::string path = host_path(name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
-    if (error)
-      *error = std::strerror(errno);
+    if (error) *error = std::strerror(errno);
     return nullptr;
   }
   if (!S_ISREG(st.st_mode)) {
-    if (error)
-      *error = "not a regular file";
+    if (error) *error = "not a regular file";
     return nullptr;
   }
-  FILE *f = std::fopen(path.c_str(), "rb");
+  FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) {
-    if (error)
-      *error = std::strerror(errno);
+    if (error) *error = std::strerror(errno);
     return nullptr;
   }
   return std::make_unique<FileReader>(f);
 }
 
-std::unique_ptr<LineWriter> RealDisk::create(const std::string &name,
-                                             std::string *error) {
+std::unique_ptr<LineWriter> RealDisk::create(const std::string& name, std::string* error) {
   std::string path = host_path(name);
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    if (error)
-      *error = "is a directory";
+    if (error) *error = "is a directory";
     return nullptr;
   }
-  FILE *f = std::fopen(path.c_str(), "wb");
+  FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) {
-    if (error)
-      *error = std::strerror(errno);
+    if (error) *error = std::strerror(errno);
     return nullptr;
   }
   return std::make_unique<FileWriter>(f);
@@ -205,8 +180,7 @@ std::unique_ptr<LineWriter> RealDisk::create(const std::string &name,
 RealConsole::RealConsole() : tty_(stderr_is_terminal()) {}
 
 void RealConsole::write_line(std::string_view line) {
-  if (bar_shown_)
-    progress_end();
+  if (bar_shown_) progress_end();
 #ifdef _WIN32
   // The listing's bytes are Windows-1252 (the report's "ü" is 0xFC); a
   // console shows them rightly whatever its own code page.
@@ -222,28 +196,24 @@ void RealConsole::write_line(std::string_view line) {
   std::fflush(stdout);
 }
 
-bool RealConsole::read_line(std::string &line) {
+bool RealConsole::read_line(std::string& line) {
   line.clear();
 #ifdef _WIN32
-  if (HANDLE h = console_handle(STD_INPUT_HANDLE))
-    return read_console_line(h, line);
+  if (HANDLE h = console_handle(STD_INPUT_HANDLE)) return read_console_line(h, line);
 #endif
   int c;
   bool any = false;
   while ((c = std::getchar()) != EOF) {
     any = true;
-    if (c == '\n')
-      break;
+    if (c == '\n') break;
     line.push_back(static_cast<char>(c));
   }
-  if (!line.empty() && line.back() == '\r')
-    line.pop_back();
+  if (!line.empty() && line.back() == '\r') line.pop_back();
   return any;
 }
 
 void RealConsole::message(std::string_view text) {
-  if (bar_shown_)
-    progress_end();
+  if (bar_shown_) progress_end();
 #ifdef _WIN32
   // Messages name files in the ANSI code page's bytes.
   if (HANDLE h = console_handle(STD_ERROR_HANDLE)) {
@@ -254,25 +224,19 @@ void RealConsole::message(std::string_view text) {
     return;
   }
 #endif
-  std::fprintf(stderr, "kavir: %.*s\n", static_cast<int>(text.size()),
-               text.data());
+  std::fprintf(stderr, "kavir: %.*s\n", static_cast<int>(text.size()), text.data());
 }
 
 void RealConsole::progress(double fraction) {
-  if (!tty_)
-    return;
-  if (!(fraction >= 0.0))
-    fraction = 0.0;
-  if (fraction > 1.0)
-    fraction = 1.0;
+  if (!tty_) return;
+  if (!(fraction >= 0.0)) fraction = 0.0;
+  if (fraction > 1.0) fraction = 1.0;
   int percent = static_cast<int>(fraction * 100.0 + 0.5);
-  if (bar_shown_ && percent == last_percent_)
-    return;
+  if (bar_shown_ && percent == last_percent_) return;
   constexpr int kWidth = kBarWidth;
   int filled = static_cast<int>(fraction * kWidth + 0.5);
   char bar[kWidth + 1];
-  for (int i = 0; i < kWidth; ++i)
-    bar[i] = i < filled ? '#' : '.';
+  for (int i = 0; i < kWidth; ++i) bar[i] = i < filled ? '#' : '.';
   bar[kWidth] = '\0';
   std::fprintf(stderr, "\r Optimierung [%s] %3d %%", bar, percent);
   std::fflush(stderr);
@@ -281,8 +245,7 @@ void RealConsole::progress(double fraction) {
 }
 
 void RealConsole::progress_end() {
-  if (!tty_ || !bar_shown_)
-    return;
+  if (!tty_ || !bar_shown_) return;
 #ifdef _WIN32
   // Blanks over the bar: a Windows console takes no ANSI sequences unless
   // asked to.
@@ -296,8 +259,7 @@ void RealConsole::progress_end() {
 }
 
 void RealConsole::beep() {
-  if (!tty_)
-    return;
+  if (!tty_) return;
   std::fputc('\a', stderr);
   std::fflush(stderr);
 }
@@ -306,8 +268,8 @@ DateTime SystemClock::now() {
   std::time_t t = std::time(nullptr);
   struct tm tmv;
   bool utc = false;
-  if (const char *sde = std::getenv("SOURCE_DATE_EPOCH"); sde && *sde) {
-    char *end = nullptr;
+  if (const char* sde = std::getenv("SOURCE_DATE_EPOCH"); sde && *sde) {
+    char* end = nullptr;
     errno = 0;
     long long v = std::strtoll(sde, &end, 10);
     if (errno == 0 && end && *end == '\0' && v >= 0) {
@@ -336,4 +298,4 @@ DateTime SystemClock::now() {
   return d;
 }
 
-} // namespace kavir
+}  // namespace kavir
