@@ -192,13 +192,30 @@ std::string failure_text(const RunFailure& f) {
   return "Status " + std::to_string(f.status);
 }
 
+std::string failure_message(const RunFailure& f) {
+  if (!f.message.empty()) return f.message;
+  if (f.stage == "optimization")
+    return f.status == -10 ? "the optimization cannot start: the job has no bodies, or its "
+                             "linear program is out of the limits (200 variables, 720 rows)"
+                           : "the optimization failed: its first pass has no usable solution";
+  return "the " + f.stage + " stage failed with status " + std::to_string(f.status) + " on unit " +
+         std::to_string(f.unit);
+}
+
 json failure_result(const RunFailure& failure, const std::string& job, int return_code,
                     const SolverCounts& solver) {
   json j = header(job, return_code, false);
+  json earlier = json::array();
+  for (const std::string& name : failure.earlier_files) earlier.push_back(to_utf8(name));
   j["failure"] = {{"stage", failure.stage},
                   {"status", failure.status},
                   {"unit", failure.unit},
-                  {"text", failure_text(failure)}};
+                  {"text", failure_text(failure)},
+                  {"message", to_utf8(failure_message(failure))},
+                  {"file", failure.file.empty() ? json() : json(to_utf8(failure.file))},
+                  {"line", failure.line > 0 ? json(failure.line) : json()},
+                  {"reason", failure.reason.empty() ? json() : json(to_utf8(failure.reason))},
+                  {"earlier_files", std::move(earlier)}};
   j["solver"] = solver_counts(solver);
   return j;
 }

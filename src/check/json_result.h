@@ -4,17 +4,26 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "check/modal_check.h"
 #include "run/model_data.h"
 
 namespace kavir {
 
-// Where a run stopped: the stage that failed with its status and unit.
+// Where a run stopped: the stage that failed with its status and unit, and
+// the failure in words (the message on the console).
 struct RunFailure {
   std::string stage;  // "input", "optimization" or "output"
   int status = 0;
   int unit = 0;
+  std::string message = {};  // English; "" gives a text formed from stage, status and unit
+  std::string file = {};  // the file at fault; "" when none
+  int line = 0;         // the last line read of it when it ended early; 0 when none
+  std::string reason = {};  // the system's reason; "" when none
+  // Files of the job that this run would have replaced and that are still
+  // those of an earlier run.
+  std::vector<std::string> earlier_files = {};
 };
 
 // A successful run: parameters as used, targets, achieved values with their
@@ -30,6 +39,10 @@ nlohmann::json failure_result(const RunFailure& failure, const std::string& job,
 
 // German text of a failure, from its stage, status and unit.
 std::string failure_text(const RunFailure& failure);
+
+// English message of a failure: its own, else one formed from stage, status
+// and unit.
+std::string failure_message(const RunFailure& failure);
 
 // The document as UTF-8 text (two-space indent, final line end). Never throws.
 std::string json_text(const nlohmann::json& result);

@@ -32,27 +32,40 @@ std::string base_name(std::string_view name) {
   return std::string(part.substr(0, dot == std::string_view::npos ? part.size() : dot));
 }
 
-bool write_text_file(Platform& platform, const std::string& name, std::string_view text) {
+std::unique_ptr<LineWriter> complete_text_file(Platform& platform, const std::string& name,
+                                               std::string_view text) {
   std::string why;
   auto out = platform.disk.create(name, &why);
   if (!out) {
     platform.console.message("cannot create " + name + ": " + why);
-    return false;
+    return nullptr;
   }
   while (!text.empty()) {
     const size_t end = text.find('\n');
     out->write_line(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
   }
-  if (!out->close(&why)) {
+  if (!out->finish(&why)) {
+    out->discard();
     platform.console.message("cannot write " + name + ": " + why);
+    return nullptr;
+  }
+  return out;
+}
+
+bool write_text_file(Platform& platform, const std::string& name, std::string_view text) {
+  auto out = complete_text_file(platform, name, text);
+  std::string why;
+  if (!out) return false;
+  if (!out->close(&why)) {
+    platform.console.message("cannot replace " + name + ": " + why);
     return false;
   }
   return true;
 }
 
-void write_result_files(Platform& platform, std::string_view err_name,
-                        const nlohmann::json& result) {
+void write_result_files(Io& io, std::string_view err_name, const nlohmann::json& result) {
+  Platform& platform = io.platform;
   const std::string json_name = with_extension(err_name, "json");
   const std::string html_name = with_extension(err_name, "html");
   std::string json, html;
@@ -63,8 +76,8 @@ void write_result_files(Platform& platform, std::string_view err_name,
     platform.console.message(std::string("cannot form the result files: ") + e.what());
     return;
   }
-  write_text_file(platform, json_name, json);
-  write_text_file(platform, html_name, html);
+  io.keep(json_name, complete_text_file(platform, json_name, json));
+  io.keep(html_name, complete_text_file(platform, html_name, html));
 }
 
 }  // namespace kavir

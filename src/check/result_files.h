@@ -3,10 +3,12 @@
 // listing and the MBS files stay Windows-1252).
 #pragma once
 
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 
+#include "run/io.h"
 #include "run/platform.h"
 
 namespace kavir {
@@ -18,14 +20,20 @@ std::string with_extension(std::string_view name, std::string_view ext);
 // The name part of a file name: no directory, no extension.
 std::string base_name(std::string_view name);
 
+// The new file with the text, complete under its temporary name (to be
+// closed, which replaces the old one). Null, with a message on the console,
+// when it cannot be created or written.
+std::unique_ptr<LineWriter> complete_text_file(Platform& platform, const std::string& name,
+                                               std::string_view text);
+
 // Creates or replaces the file with the text. False, with a message on the
-// console, when it cannot be created or written.
+// console, when it cannot be created, written or put in place.
 bool write_text_file(Platform& platform, const std::string& name, std::string_view text);
 
-// JOB.json and JOB.html for the result, named after the return-code file.
-// A file that cannot be written is reported on the console; nothing else
-// changes.
-void write_result_files(Platform& platform, std::string_view err_name,
-                        const nlohmann::json& result);
+// JOB.json and JOB.html for the result, named after the return-code file,
+// complete under their temporary names and handed to io, which replaces the
+// old ones with the other files of the run. A file that cannot be written is
+// reported on the console; nothing else changes.
+void write_result_files(Io& io, std::string_view err_name, const nlohmann::json& result);
 
 }  // namespace kavir

@@ -1,7 +1,10 @@
 #include "driver/kavir.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "check/json_result.h"
 #include "check/modal_check.h"
@@ -11,6 +14,7 @@
 #include "output/knout.h"
 #include "records/free_format.h"
 #include "records/layout.h"
+#include "run/fnme.h"
 #include "run/job_file.h"
 #include "run/kn1inp.h"
 
@@ -24,10 +28,47 @@ double progress_step(int NSTEP, int NVAR, int KIND) {
   return d;
 }
 
+namespace {
+
+// The name of a job file: FILENAME (any name of the job) with the extension;
+// "" when no name can be built.
+std::string job_file(const ModelStore& S, std::string_view extension) {
+  Text120 dir = S.DIRNAME, name = S.FILENAME;
+  int built = 0;
+  FNME(dir, name, extension, built);
+  return built == 0 ? std::string(name.trimmed()) : std::string();
+}
+
+// One run of a job at a time: the advisory lock of its control file ("fms",
+// else "oma"), held to the end of the run and released by the system when
+// the process dies. A second run waits for it, so that the files of two runs
+// never mix. Under the lock, the temporary files of runs that died are
+// removed. No lock without a control file (the run then only writes its
+// failure).
+std::unique_ptr<HeldLock> lock_job(const ModelStore& S, Io& io, const std::string& job) {
+  std::unique_ptr<HeldLock> held;
+  for (const char* ext : {"fms", "oma"}) {
+    const std::string name = job_file(S, ext);
+    if (name.empty()) return nullptr;
+    const auto busy = [&] {
+      io.platform.console.message(job + ": waiting for the other run of the job to end (" + name +
+                                  " is locked)");
+    };
+    std::string why;
+    held = io.platform.disk.lock(name, busy, &why);
+    if (held) break;
+  }
+  if (held) io.platform.disk.remove_stale_temporaries(std::string(S.DIRNAME.trimmed()));
+  return held;
+}
+
+}  // namespace
+
 int KAVIR(RunData& run, Io& io, LpSolver& solver) {
   static const Layout kReturnLine = must_parse("(/,' ( Rueckkehrcode : ',I6,'  )')");
   ModelStore& S = run.S;
   CommonArea& C = run.C;
+  Disk& disk = io.platform.disk;
   // For the machine-readable result: where a failed run stopped, and the
   // dynamic check of a successful one.
   RunFailure failure;
@@ -38,6 +79,8 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
   C.RETCODE = 0;
   // 2. Job name.
   KN1INP(S.IOUNIT, S.DIRNAME, S.FILENAME, C, io);
+  const std::string job = base_name(S.FILENAME.trimmed());
+  const std::unique_ptr<HeldLock> lock = lock_job(S, io, job);
   // 3. Control file and FE data.
   KNINP(S, C, io);
   // 4.
@@ -71,11 +114,62 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
       }
     }
   }
+
+  // The files of the run replace the old ones only now, each complete, the
+  // return-code file last. The old return-code file and result files go
+  // first: while the files are replaced there is none, so a return-code file
+  // that is there always belongs to the listing beside it.
+  const std::string err_name = job_file(S, "err");
+  if (!err_name.empty())
+    for (const char* ext : {"err", "json", "html"}) {
+      std::string why;
+      const std::string name = with_extension(err_name, ext);
+      if (!disk.remove(name, &why))
+        io.platform.console.message("cannot remove " + name + ": " + why);
+    }
+  // The matrix and MBS files of a successful run; a failed run keeps the old
+  // ones. One that cannot replace its old file fails the run like one that
+  // cannot be written (-4 for the matrix file, -81 for the MBS files).
+  std::vector<std::string> replaced;
+  if (failure.stage.empty()) {
+    const std::string matrix(C.MATNAME.trimmed());
+    for (const std::string& name : io.completed()) {
+      if (io.replace(name)) {
+        replaced.push_back(name);
+      } else if (failure.stage.empty()) {
+        const int unit = name == matrix ? kUnitList1 : kUnitMbs;
+        failure = {"output", unit == kUnitList1 ? -2 : -9, unit};
+        C.RETCODE = failure.status * failure.unit;
+      }
+    }
+  } else {
+    io.discard_outputs();
+  }
+  if (!failure.stage.empty()) {
+    failure.message = io.failure.message;
+    failure.file = io.failure.file;
+    failure.line = io.failure.line;
+    failure.reason = io.failure.reason;
+    // The MBS files this run would have replaced that are still those of an
+    // earlier run.
+    std::vector<std::string> mbs;
+    for (const char* ext : {"dat", "vpr", "mdl"}) mbs.push_back(job_file(S, ext));
+    if (!C.MATNAME.blank()) mbs.emplace_back(C.MATNAME.trimmed());
+    for (const std::string& name : mbs) {
+      if (name.empty() || std::find(replaced.begin(), replaced.end(), name) != replaced.end())
+        continue;
+      std::string why;
+      if (disk.open_existing(name, &why)) failure.earlier_files.push_back(name);
+    }
+  }
+
   // 9. Return-code line on the listing.
   LineWriter& listing = io.listing(C);
   for (const auto& line : write_layout(kReturnLine, {C.RETCODE})) listing.write_line(line);
-  // 10. Close the listing file.
-  if (C.LISTUNIT == kUnitListing) io.close_out(kUnitListing);
+  // 10. Close the listing file: complete, to be replaced below.
+  const std::string listing_name = C.LISTUNIT == kUnitListing ? job_file(S, "lst") : "";
+  const bool listed = C.LISTUNIT == kUnitListing && io.out[kUnitListing] &&
+                      io.out_name[kUnitListing] == listing_name && io.close_out(kUnitListing);
   // 11.-12. Name of the return-code file, and the file.
   const int made =
       create_job_file(io, kUnitReturnCode, S.DIRNAME, S.FILENAME, "err", "return-code file");
@@ -83,15 +177,38 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
     io.out[kUnitReturnCode]->write_line(FreeLine().num(C.RETCODE).str());
     io.close_out(kUnitReturnCode);
   }
-  const int result = made == -1 ? -1 : 0;  // the name could be built
   // JOB.json and JOB.html beside the return-code file, for every run whose
   // files can be named. They leave the return code as it is.
-  if (result == 0) {
-    const std::string err_name(S.FILENAME.trimmed());
-    const std::string job = base_name(err_name);
-    write_result_files(io.platform, err_name,
+  if (!err_name.empty())
+    write_result_files(io, err_name,
                        failure.stage.empty() ? success_result(S, C, check, job, C.RETCODE, to_check)
                                              : failure_result(failure, job, C.RETCODE, C.SOLVER));
+  // The listing, the result files, and last the return-code file.
+  // A listing file that could not be written goes: an old one would stand
+  // beside this run's return code.
+  if (!listing_name.empty() && !(listed && io.replace(listing_name))) {
+    std::string why;
+    if (!disk.remove(listing_name, &why))
+      io.platform.console.message("cannot remove " + listing_name + ": " + why);
+  }
+  if (!err_name.empty()) {
+    io.replace(with_extension(err_name, "json"));
+    io.replace(with_extension(err_name, "html"));
+    io.replace(err_name);
+  }
+  // One line on the console for a failed run: the job, what went wrong, and
+  // the return code.
+  if (C.RETCODE != 0) {
+    std::string text = failure_message(failure);
+    if (!failure.earlier_files.empty()) {
+      std::string names;
+      for (const std::string& name : failure.earlier_files)
+        names += (names.empty() ? "" : ", ") + name;
+      text += "; " + names + (failure.earlier_files.size() == 1 ? " is" : " are") +
+              " from an earlier run";
+    }
+    io.platform.console.message((job.empty() ? "" : job + ": ") + text + " (return code " +
+                                std::to_string(C.RETCODE) + ")");
   }
   // 13. Beep.
   io.platform.console.beep();

@@ -44,12 +44,26 @@ TEST(RunDriver, MissingControlFileGivesMinusOneInListingAndReturnCodeFile) {
   EXPECT_EQ(h.disk.files["C:\\work\\jobs\\beam.err"], " -1\n");
   EXPECT_TRUE(h.console.screen.empty());
   EXPECT_EQ(h.console.beeps, 1);
-  // The control file was looked for as "fms", then as "oma".
+  // The control file was looked for as "fms", then as "oma"; the MBS files
+  // were looked for, to tell whether they are from an earlier run.
   std::vector<std::string> expected = {
-      "create C:\\work\\jobs\\beam.lst",  "open C:\\work\\jobs\\beam.fms",
-      "open C:\\work\\jobs\\beam.oma",    "create C:\\work\\jobs\\beam.err",
-      "create C:\\work\\jobs\\beam.json", "create C:\\work\\jobs\\beam.html"};
+      "create C:\\work\\jobs\\beam.lst", "open C:\\work\\jobs\\beam.fms",
+      "open C:\\work\\jobs\\beam.oma",   "open C:\\work\\jobs\\beam.dat",
+      "open C:\\work\\jobs\\beam.vpr",   "open C:\\work\\jobs\\beam.mdl",
+      "create C:\\work\\jobs\\beam.err", "create C:\\work\\jobs\\beam.json",
+      "create C:\\work\\jobs\\beam.html"};
   EXPECT_EQ(h.disk.log, expected);
+  // The listing, the result files, the return-code file last; nothing left
+  // under a temporary name.
+  const std::vector<std::string> replaced = {
+      "rename C:\\work\\jobs\\beam.lst", "rename C:\\work\\jobs\\beam.json",
+      "rename C:\\work\\jobs\\beam.html", "rename C:\\work\\jobs\\beam.err"};
+  EXPECT_EQ(h.disk.replaced, replaced);
+  EXPECT_FALSE(h.disk.holds_temporaries());
+  EXPECT_EQ(h.console.messages,
+            std::vector<std::string>{
+                "beam: cannot open the control file C:\\work\\jobs\\beam.fms or "
+                "C:\\work\\jobs\\beam.oma: No such file or directory (return code -1)"});
 }
 
 TEST(RunDriver, ResultFilesThatCannotBeCreatedLeaveTheReturnCode) {
@@ -58,9 +72,10 @@ TEST(RunDriver, ResultFilesThatCannotBeCreatedLeaveTheReturnCode) {
   h.disk.read_only = {"beam.json", "beam.html"};
   EXPECT_EQ(h.go(), -1);
   EXPECT_EQ(h.disk.files["beam.err"], " -1\n");
-  ASSERT_EQ(h.console.messages.size(), 2u);
+  ASSERT_EQ(h.console.messages.size(), 3u);
   EXPECT_EQ(h.console.messages[0].rfind("cannot create beam.json", 0), 0u);
   EXPECT_EQ(h.console.messages[1].rfind("cannot create beam.html", 0), 0u);
+  EXPECT_EQ(h.console.messages[2].rfind("beam: cannot open the control file", 0), 0u);
 }
 
 TEST(RunDriver, UnusableJobNames) {
@@ -135,11 +150,47 @@ TEST(RunDriver, ListingFileThatCannotBeCreatedGoesToTheScreen) {
   h.args = {"beam"};
   h.disk.read_only = {"beam.lst", "beam.err"};
   EXPECT_EQ(h.go(), -1);
-  ASSERT_EQ(h.console.messages.size(), 2u);
+  ASSERT_EQ(h.console.messages.size(), 3u);
   EXPECT_NE(h.console.messages[0].find("beam.lst"), std::string::npos);
   EXPECT_NE(h.console.messages[1].find("beam.err"), std::string::npos);
+  EXPECT_NE(h.console.messages[2].find("(return code -1)"), std::string::npos);
   ASSERT_FALSE(h.console.screen.empty());
   EXPECT_EQ(h.console.screen.back(), kLineFor(-1));
+}
+
+// The run takes the lock of its control file, waits (with a message) while
+// another run holds it, and then removes what runs that died left under
+// temporary names in the job's directory, its own files in the making and
+// other directories untouched.
+TEST(RunDriver, OneRunOfAJobAtATimeAndStaleTemporariesGo) {
+  Harness h;
+  h.args = {"beam"};
+  h.disk.files["beam.fms"] = kControlWithoutRecord;
+  h.disk.files["beam.lst.kavir-tmp-17"] = "half a listing";
+  h.disk.files["beam_m._c_.kavir-tmp-17"] = "half a matrix";
+  h.disk.files["sub/beam.lst.kavir-tmp-17"] = "another directory";
+  h.disk.held = {"beam.fms"};
+  EXPECT_EQ(h.go(), 1);
+  EXPECT_EQ(h.disk.locks, std::vector<std::string>{"beam.fms"});
+  ASSERT_EQ(h.console.messages.size(), 2u);
+  EXPECT_EQ(h.console.messages[0],
+            "beam: waiting for the other run of the job to end (beam.fms is locked)");
+  EXPECT_EQ(h.disk.files.count("beam.lst.kavir-tmp-17"), 0u);
+  EXPECT_EQ(h.disk.files.count("beam_m._c_.kavir-tmp-17"), 0u);
+  EXPECT_EQ(h.disk.files.count("sub/beam.lst.kavir-tmp-17"), 1u);
+  EXPECT_EQ(h.disk.files["beam.lst"], "\n ( Rueckkehrcode :      1  )\n");
+}
+
+// A job name from which no file name can be built has no job to name: the
+// line tells the return code all the same.
+TEST(RunDriver, UnusableJobNameIsToldWithItsReturnCode) {
+  Harness h;
+  h.args = {"jobs/"};
+  EXPECT_EQ(h.go(), -7);
+  ASSERT_FALSE(h.console.messages.empty());
+  EXPECT_EQ(h.console.messages.back(),
+            "no file name can be built from the job name \"jobs/\": it ends with a directory "
+            "separator (return code -7)");
 }
 
 TEST(RunDriver, ProgressStep) {

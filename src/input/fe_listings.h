@@ -20,13 +20,15 @@ bool read_mass_summary(Io& io, int unit, Vec<double, kMaxTargets>& TARGET, doubl
 // First listing, stiffness matrix of order n, printed row by row with four
 // (column, value) pairs to a line: the upper triangle goes packed into KMAT;
 // when full is given, it receives every row complete (n x n, row after row).
-bool read_stiffness(Io& io, int unit, int n, Vec<double, kMaxKmat>& KMAT,
-                    std::vector<double>* full);
+// *at (when given) is the row being read.
+bool read_stiffness(Io& io, int unit, int n, Vec<double, kMaxKmat>& KMAT, std::vector<double>* full,
+                    int* at = nullptr);
 
-// Second listing: the first N node lines with a node number above 0.
+// Second listing: the first N node lines with a node number above 0. *at
+// (when given) is the node being read.
 bool read_nodes(Io& io, int unit, int N, Vec<int, kMaxBodies>& NODENO,
                 Vec<double, kMaxBodies>& POSX, Vec<double, kMaxBodies>& POSY,
-                Vec<double, kMaxBodies>& POSZ);
+                Vec<double, kMaxBodies>& POSZ, int* at = nullptr);
 
 // Third listing, up to the eigenvectors: the frequency marker and the NEIG
 // eigenvalues into OMEGA2.
@@ -34,7 +36,9 @@ bool read_eigenvalues(Io& io, int unit, int NEIG, Vec<double, kMaxEig>& OMEGA2);
 
 // Third listing, the rest: the vector marker and the NEIG eigenvectors of n
 // components into EIGVEC, each followed by one line passed over unread.
-bool read_eigenvectors(Io& io, int unit, int n, int NEIG, Mat<double, kMaxEig, kMaxDof>& EIGVEC);
+// *at (when given) is the eigenvector being read, 0 before the marker.
+bool read_eigenvectors(Io& io, int unit, int n, int NEIG, Mat<double, kMaxEig, kMaxDof>& EIGVEC,
+                       int* at = nullptr);
 
 // The matrix file: for each row of the full n x n matrix one free-format line
 // with its n values, then one empty line.

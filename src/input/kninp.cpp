@@ -7,6 +7,7 @@
 #include "input/ansinp.h"
 #include "input/band_matrix.h"
 #include "input/control_record.h"
+#include "input/listing_lines.h"
 #include "records/free_format.h"
 #include "run/fnme.h"
 #include "run/job_file.h"
@@ -23,13 +24,14 @@ namespace {
 bool computed_modal_masses(ModelStore& S, CommonArea& C, Io& io, const Text120& listing3) {
   const int n = 6 * S.NMASS;
   // With FECODE not 0 no eigenvalue listing was read and every eigenvalue is 0.
-  const std::string source = listing3.blank() ? std::string("the job (no FE listing read)")
-                                              : std::string(listing3.trimmed());
+  const std::string source = listing3.blank()
+                                 ? std::string("the job (no FE listing read)")
+                                 : "the third FE listing " + std::string(listing3.trimmed());
   for (int k = 1; k <= S.NEIG; ++k) {
     if (!(C.OMEGA2(k) > 0.0)) {
-      io.platform.console.message("eigenvector " + std::to_string(k) + " of " + source +
-                                  " has the eigenvalue " + free_real(C.OMEGA2(k)) +
-                                  ", not above 0: its modal mass cannot be formed");
+      io.note({"eigenvector " + std::to_string(k) + " of " + source + " has the eigenvalue " +
+                   free_real(C.OMEGA2(k)) + ", not above 0: its modal mass cannot be formed",
+               std::string(listing3.trimmed()), 0, ""});
       S.STATUS = 1;
       S.IOUNIT = kUnitList3;
       return false;
@@ -47,8 +49,9 @@ bool computed_modal_masses(ModelStore& S, CommonArea& C, Io& io, const Text120& 
     // Components and stiffnesses near the range of a double can overflow the
     // quadratic form; such a modal mass is refused like a zero eigenvalue.
     if (!std::isfinite(S.TARGET(10 + k))) {
-      io.platform.console.message("the modal mass of eigenvector " + std::to_string(k) + " of " +
-                                  source + " exceeds the range of a double");
+      io.note({"the modal mass of eigenvector " + std::to_string(k) + " of " + source +
+                   " exceeds the range of a double",
+               std::string(listing3.trimmed()), 0, ""});
       S.STATUS = 1;
       S.IOUNIT = kUnitList3;
       return false;
@@ -66,20 +69,39 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
   // 2. Control-file name; an unusable job name ends the stage with -1 and
   // IOUNIT left as the job-name stage set it (6 or 7).
   FNME(S.DIRNAME, S.FILENAME, "fms", S.STATUS);
-  if (S.STATUS < 0) return;
+  if (S.STATUS < 0) {
+    // The job name is the directory part and the name part together.
+    const std::string job = std::string(S.DIRNAME.trimmed()) + std::string(S.FILENAME.trimmed());
+    io.note({job.empty()          ? "no file name can be built: the job name is empty"
+             : S.FILENAME.blank() ? "no file name can be built from the job name \"" + job +
+                                        "\": it ends with a directory separator"
+                                  : "no file name can be built from the job name: " +
+                                        why_unbuilt(S.DIRNAME, S.FILENAME),
+             "", 0, ""});
+    return;
+  }
   // 3. Open the control file, "fms" first, else "oma".
   S.IOUNIT = kUnitControl;
   if (!io.open_existing(kUnitControl, S.FILENAME)) {
+    const std::string fms = io.in_name[kUnitControl], fms_error = io.in_error[kUnitControl];
     FNME(S.DIRNAME, S.FILENAME, "oma", S.STATUS);
     if (S.STATUS < 0) return;
     S.IOUNIT = kUnitControl;
     if (!io.open_existing(kUnitControl, S.FILENAME)) {
       S.STATUS = -S.IOUNIT;
+      const std::string& oma_error = io.in_error[kUnitControl];
+      const std::string why = fms_error == oma_error ? fms_error
+                                                     : fms_error + " (" + io.in_name[kUnitControl] +
+                                                           ": " + oma_error + ")";
+      io.note(
+          {"cannot open the control file " + fms + " or " + io.in_name[kUnitControl] + ": " + why,
+           fms, 0, fms_error});
       return;
     }
   }
   // 4. The control record: the first line that reads in its layout.
   if (!read_control_record(io, S, C)) {
+    note_ended(io, kUnitControl, "before a readable control record (10I4,5E8.0)");
     S.STATUS = S.IOUNIT;
     return;
   }
@@ -97,6 +119,15 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
       S.STATUS = S.NMASS > S.NEIG ? S.NMASS : S.NEIG;
     else
       S.STATUS = too_many_bodies ? S.NMASS : S.NEIG;
+    const std::string bodies = std::to_string(S.NMASS) + " bodies (at most 50)";
+    const std::string eig = std::to_string(S.NEIG) + " eigenvectors (at most 10)";
+    const int line = io.line_no[kUnitControl];
+    io.note({"the control record in line " + std::to_string(line) + " of the control file " +
+                 io.in_name[kUnitControl] + " asks for " +
+                 (too_many_bodies && too_many_eig ? bodies + " and " + eig
+                  : too_many_bodies               ? bodies
+                                                  : eig),
+             io.in_name[kUnitControl], line, ""});
     return;
   }
   // A negative count names no bodies or eigenvectors. The listings are then
@@ -128,9 +159,10 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
     S.NODEY(i) = POSY(i) - S.REFY;
     S.NODEZ(i) = POSZ(i) - S.REFZ;
     if (!std::isfinite(S.NODEX(i)) || !std::isfinite(S.NODEY(i)) || !std::isfinite(S.NODEZ(i))) {
-      io.platform.console.message("node " + std::to_string(S.NODENO(i)) + " of " +
-                                  std::string(NAME2.trimmed()) +
-                                  " lies beyond the range of a double from the centre of mass");
+      io.note({"node " + std::to_string(S.NODENO(i)) + " of the second FE listing " +
+                   std::string(NAME2.trimmed()) +
+                   " lies beyond the range of a double from the centre of mass",
+               std::string(NAME2.trimmed()), 0, ""});
       S.STATUS = 1;
       S.IOUNIT = kUnitList2;
       return;

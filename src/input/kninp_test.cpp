@@ -141,7 +141,10 @@ struct StageRun {
     Io io(p);
     KN1INP(S->IOUNIT, S->DIRNAME, S->FILENAME, *C, io);
     KNINP(*S, *C, io);
+    failure = io.failure;
+    io.replace_all();  // the files in place, as the run driver puts them
   }
+  FailureNote failure;
 };
 
 TEST(Kninp, ReadsTheFixturePastEveryLineItMustPassOver) {
@@ -443,8 +446,13 @@ TEST(Kninp, ModalMassTargets) {
     r.go();
     EXPECT_EQ(r.S->STATUS, 1);
     EXPECT_EQ(r.S->IOUNIT, 4);
-    ASSERT_EQ(r.console.messages.size(), 1u);
-    EXPECT_NE(r.console.messages[0].find("eigenvector 2"), std::string::npos);
+    // Told once by the run driver, from the stage's failure note.
+    EXPECT_TRUE(r.console.messages.empty());
+    EXPECT_EQ(
+        r.failure.message,
+        "eigenvector 2 of the third FE listing job_e.lis has the eigenvalue 0.0, not above 0: "
+        "its modal mass cannot be formed");
+    EXPECT_EQ(r.failure.file, "job_e.lis");
     EXPECT_EQ(r.disk.files.count("job.dat"), 0u);
   }
   {  // FECODE 1: no listing is read; the run goes on with zeros.
@@ -489,7 +497,8 @@ TEST(Kninp, NoInfinityEntersTheModel) {
     r.go();
     EXPECT_EQ(r.S->STATUS, 1);
     EXPECT_EQ(r.S->IOUNIT, 3);
-    EXPECT_EQ(r.console.messages.size(), 1u);
+    EXPECT_NE(r.failure.message.find("node 909 of the second FE listing job_n.lis"),
+              std::string::npos);
   }
 }
 

@@ -39,8 +39,8 @@ bool read_mass_summary(Io& io, int unit, Vec<double, kMaxTargets>& TARGET, doubl
   return true;
 }
 
-bool read_stiffness(Io& io, int unit, int n, Vec<double, kMaxKmat>& KMAT,
-                    std::vector<double>* full) {
+bool read_stiffness(Io& io, int unit, int n, Vec<double, kMaxKmat>& KMAT, std::vector<double>* full,
+                    int* at) {
   static const Layout kPairs = must_parse("(4(I5,E15.0))");
   std::vector<Field> v;
   // A line counts when its first and second column index are not 0; the
@@ -48,6 +48,7 @@ bool read_stiffness(Io& io, int unit, int n, Vec<double, kMaxKmat>& KMAT,
   const auto counts = [](const std::vector<Field>& f) { return f[0].i != 0 && f[2].i != 0; };
   Vec<double, kMaxDof> row;
   for (int r = 1; r <= n; ++r) {
+    if (at) *at = r;
     // Line l of the row holds its entries 4l-3 .. 4l; on the last line of a
     // row of 4L-2 entries the two missing pairs read as 0 and are dropped.
     for (int first = 1; first <= n; first += 4) {

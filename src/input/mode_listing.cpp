@@ -37,9 +37,12 @@ bool read_eigenvalues(Io& io, int unit, int NEIG, Vec<double, kMaxEig>& OMEGA2) 
   return read_values(io, unit, NEIG, [&](int k, double value) { OMEGA2(k) = value; });
 }
 
-bool read_eigenvectors(Io& io, int unit, int n, int NEIG, Mat<double, kMaxEig, kMaxDof>& EIGVEC) {
+bool read_eigenvectors(Io& io, int unit, int n, int NEIG, Mat<double, kMaxEig, kMaxDof>& EIGVEC,
+                       int* at) {
+  if (at) *at = 0;
   if (!next_marker(io, unit, 9)) return false;
   for (int k = 1; k <= NEIG; ++k) {
+    if (at) *at = k;
     if (!read_values(io, unit, n, [&](int j, double value) { EIGVEC(k, j) = value; })) return false;
     // The line after each eigenvector is passed over whatever it holds, so
     // that a separating blank line is not read as data.

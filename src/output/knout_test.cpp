@@ -44,8 +44,9 @@ TEST(Knout, MbsFileThatCannotBeCreatedLeavesStatusMinusNine) {
     r.run();
     EXPECT_EQ(r.S->STATUS, -9);
     EXPECT_EQ(r.S->IOUNIT, kUnitMbs);
-    ASSERT_EQ(r.console.messages.size(), 1u);
-    EXPECT_NE(r.console.messages[0].find(name), std::string::npos);
+    // The failure is the run's: told once by the run driver, from the note.
+    EXPECT_TRUE(r.console.messages.empty());
+    EXPECT_NE(r.failure.message.find(name), std::string::npos);
     // The other files are written all the same.
     EXPECT_EQ(r.disk.files.count("C:\\w\\beam.dat"), 1u);
     EXPECT_EQ(r.disk.files.count("C:\\w\\beam.vpr") + r.disk.files.count("C:\\w\\beam.mdl"), 1u);

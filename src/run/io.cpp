@@ -1,5 +1,7 @@
 #include "run/io.h"
 
+#include <utility>
+
 namespace kavir {
 namespace {
 
@@ -7,7 +9,9 @@ class ScreenWriter : public LineWriter {
  public:
   explicit ScreenWriter(Console& c) : c_(c) {}
   void write_line(std::string_view line) override { c_.write_line(line); }
+  bool finish(std::string*) override { return true; }
   bool close(std::string*) override { return true; }
+  void discard() override {}
 
  private:
   Console& c_;
@@ -15,18 +19,36 @@ class ScreenWriter : public LineWriter {
 
 }  // namespace
 
+std::string input_file_what(int unit) {
+  switch (unit) {
+    case kUnitControl:
+      return "the control file";
+    case kUnitList1:
+      return "the first FE listing";
+    case kUnitList2:
+      return "the second FE listing";
+    case kUnitList3:
+      return "the third FE listing";
+    default:
+      return "the file";
+  }
+}
+
 Io::Io(Platform& p) : platform(p), screen_(std::make_unique<ScreenWriter>(p.console)) {}
 
 Io::~Io() {
-  for (int u = 0; u < 10; ++u)
-    if (out[u]) close_out(u);
+  for (auto& f : out)
+    if (f) f->discard();
+  for (auto& c : completed_) c.file->discard();
 }
 
 bool Io::open_existing(int unit, const Text120& name, std::string* error) {
   in[unit].reset();
-  std::string why;
-  in[unit] = platform.disk.open_existing(std::string(name.trimmed()), &why);
-  if (!in[unit] && error) *error = why;
+  in_name[unit] = std::string(name.trimmed());
+  in_error[unit].clear();
+  line_no[unit] = 0;
+  in[unit] = platform.disk.open_existing(in_name[unit], &in_error[unit]);
+  if (!in[unit] && error) *error = in_error[unit];
   return in[unit] != nullptr;
 }
 
@@ -34,6 +56,7 @@ bool Io::create(int unit, const Text120& name, std::string* error) {
   if (out[unit]) close_out(unit);
   std::string why;
   out_name[unit] = std::string(name.trimmed());
+  out_what[unit].clear();
   out[unit] = platform.disk.create(out_name[unit], &why);
   if (!out[unit] && error) *error = why;
   return out[unit] != nullptr;
@@ -43,13 +66,77 @@ void Io::close_in(int unit) {
   in[unit].reset();
 }
 
+void Io::tell(int unit, const std::string& name, const std::string& what, const std::string& verb,
+              const std::string& why) {
+  // A file of the return code is said with what it is, as in the line that
+  // tells the run's failure.
+  const std::string file =
+      what.empty() || !carries_return_code(unit) ? name : "the " + what + " " + name;
+  if (carries_return_code(unit))
+    note({"cannot " + verb + " " + file + ": " + why, name, 0, why});
+  else
+    platform.console.message("cannot " + verb + " " + file + ": " + why);
+}
+
 bool Io::close_out(int unit) {
   if (!out[unit]) return true;
   std::string why;
-  const bool ok = out[unit]->close(&why);
-  if (!ok) platform.console.message("cannot write " + out_name[unit] + ": " + why);
+  if (!out[unit]->finish(&why)) {
+    out[unit]->discard();
+    out[unit].reset();
+    tell(unit, out_name[unit], out_what[unit], "write", why);
+    return false;
+  }
+  completed_.push_back({out_name[unit], out_what[unit], unit, std::move(out[unit])});
+  return true;
+}
+
+void Io::discard_out(int unit) {
+  if (out[unit]) out[unit]->discard();
   out[unit].reset();
-  return ok;
+}
+
+void Io::keep(const std::string& name, std::unique_ptr<LineWriter> file) {
+  if (file) completed_.push_back({name, "", 0, std::move(file)});
+}
+
+std::vector<std::string> Io::completed() const {
+  std::vector<std::string> names;
+  for (const auto& c : completed_) names.push_back(c.name);
+  return names;
+}
+
+bool Io::replace(const std::string& name) {
+  for (auto it = completed_.begin(); it != completed_.end(); ++it) {
+    if (it->name != name) continue;
+    Completed c = std::move(*it);
+    completed_.erase(it);
+    std::string why;
+    if (c.file->close(&why)) return true;
+    c.file->discard();
+    tell(c.unit, c.name, c.what, "replace", why);
+    return false;
+  }
+  return false;
+}
+
+void Io::discard_outputs() {
+  for (int u = 0; u < 10; ++u)
+    if (u != kUnitListing) discard_out(u);
+  for (auto& c : completed_) c.file->discard();
+  completed_.clear();
+}
+
+void Io::replace_all() {
+  for (int u = 0; u < 10; ++u) close_out(u);
+  while (!completed_.empty()) replace(completed_.front().name);
+}
+
+void Io::note(FailureNote n) {
+  if (!failure.set())
+    failure = std::move(n);
+  else
+    platform.console.message(n.message);
 }
 
 LineWriter& Io::listing(const CommonArea& C) {
@@ -63,7 +150,9 @@ LineWriter& Io::screen() {
 
 bool Io::next_line(int unit, std::string& line) {
   if (!in[unit]) return false;
-  return in[unit]->read_line(line);
+  if (!in[unit]->read_line(line)) return false;
+  ++line_no[unit];
+  return true;
 }
 
 }  // namespace kavir

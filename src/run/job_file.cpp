@@ -21,6 +21,17 @@ std::string unbuilt_name(const Text120& DIRNAME, const Text120& NAME) {
 
 }  // namespace
 
+std::string why_unbuilt(const Text120& DIRNAME, const Text120& NAME) {
+  const std::string_view name = NAME.trimmed();
+  if (name.empty()) return "the name is blank";
+  const std::string quoted = "\"" + std::string(name) + "\"";
+  if (is_dir_separator(name.back())) return quoted + " ends with a directory separator";
+  return quoted + " is too long for a file name of " + std::to_string(Text120::kLength) +
+         " characters in " +
+         (DIRNAME.blank() ? std::string("the current directory")
+                          : "\"" + std::string(DIRNAME.trimmed()) + "\"");
+}
+
 int create_job_file(Io& io, int unit, Text120& DIRNAME, Text120& NAME, std::string_view extension,
                     std::string_view what, std::string_view after) {
   int built = 0;
@@ -36,9 +47,16 @@ int create_job_file(Io& io, int unit, Text120& DIRNAME, Text120& NAME, std::stri
     if (why.empty()) why = "unknown reason";
     result = -unit;
   }
-  if (result != 0)
-    io.platform.console.message("cannot create the " + std::string(what) + " " + shown + ": " +
-                                why + std::string(after));
+  if (result == 0) {
+    io.out_what[unit] = std::string(what);
+    return 0;
+  }
+  const std::string text =
+      "cannot create the " + std::string(what) + " " + shown + ": " + why + std::string(after);
+  if (carries_return_code(unit))
+    io.note({text, result == -1 ? std::string() : shown, 0, result == -1 ? std::string() : why});
+  else
+    io.platform.console.message(text);
   return result;
 }
 

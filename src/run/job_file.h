@@ -3,6 +3,7 @@
 // its unit, and a failure told to the person at the console.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "records/text_field.h"
@@ -19,7 +20,14 @@ namespace kavir {
 // Unit 1 (the control file) is never created, so -1 is never ambiguous.
 //
 // On failure the console gets "cannot create the WHAT NAME: REASON", with
-// AFTER appended when it is not empty (e.g. what the run does instead).
+// AFTER appended when it is not empty (e.g. what the run does instead); for
+// a file that carries the return code (matrix and MBS files) the text
+// becomes the run's failure note instead, told once at the end of the run.
+// Why no file name can be built from the name field (FNME failed): it is
+// blank, ends with a directory separator, or is too long for the field. The
+// name is quoted.
+std::string why_unbuilt(const Text120& DIRNAME, const Text120& NAME);
+
 int create_job_file(Io& io, int unit, Text120& DIRNAME, Text120& NAME, std::string_view extension,
                     std::string_view what, std::string_view after = {});
 

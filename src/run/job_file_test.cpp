@@ -60,12 +60,20 @@ TEST(CreateJobFile, ResultNameAndMessage) {
     EXPECT_EQ(io.out[c.unit] != nullptr, c.result == 0);
     if (c.result == 0) {
       EXPECT_TRUE(console.messages.empty());
-      EXPECT_EQ(disk.files.count(c.built), 1u);
+      // Written under its temporary name until it is replaced.
+      EXPECT_EQ(disk.files.count(disk.temporary(c.built)), 1u);
     } else {
-      EXPECT_EQ(console.messages, std::vector<std::string>{c.message});
+      // A matrix or MBS file carries the return code: its failure is the
+      // run's, told once at the end of the run.
+      if (carries_return_code(c.unit)) {
+        EXPECT_TRUE(console.messages.empty());
+        EXPECT_EQ(io.failure.message, c.message);
+      } else {
+        EXPECT_EQ(console.messages, std::vector<std::string>{c.message});
+      }
     }
     // Nothing was created under any other name.
-    for (const auto& [f, content] : disk.files) EXPECT_EQ(f, c.built);
+    for (const auto& [f, content] : disk.files) EXPECT_EQ(f, disk.temporary(c.built));
   }
 }
 

@@ -53,7 +53,7 @@ TEST(Kn1inp, DirectoryKeepsItsBlanksTheNameLosesThem) {
     // The listing file is created under the built name, and only then.
     const bool listing = c.arg && !c.file.empty();
     EXPECT_EQ(disk.files.size(), listing ? 1u : 0u) << what;
-    EXPECT_EQ(disk.files.count(c.file), listing ? 1u : 0u) << what;
+    EXPECT_EQ(disk.files.count(disk.temporary(c.file)), listing ? 1u : 0u) << what;
   }
 }
 

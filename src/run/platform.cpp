@@ -15,6 +15,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
+#include <system_error>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#endif
 
 namespace kavir {
 
@@ -116,30 +125,119 @@ class FileReader : public LineReader {
   FILE* f_;
 };
 
+// The process id that names this process's temporary files.
+long process_id() {
+#ifdef _WIN32
+  return static_cast<long>(::GetCurrentProcessId());
+#else
+  return static_cast<long>(::getpid());
+#endif
+}
+
+// True when no process of the id is alive (its temporary files are stale).
+bool process_gone(long pid) {
+#ifdef _WIN32
+  HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!h) return ::GetLastError() == ERROR_INVALID_PARAMETER;
+  const bool gone = ::WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+  ::CloseHandle(h);
+  return gone;
+#else
+  return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+#endif
+}
+
+// Writes every buffered byte of the file to the disk.
+bool sync_file(FILE* f) {
+#ifdef _WIN32
+  return ::_commit(::_fileno(f)) == 0;
+#else
+  return ::fsync(::fileno(f)) == 0;
+#endif
+}
+
+// The file under a temporary name beside the one it replaces (target), or,
+// when direct, the target itself (a device or a pipe).
 class FileWriter : public LineWriter {
  public:
-  explicit FileWriter(FILE* f) : f_(f) {}
-  ~FileWriter() override {
-    if (f_) std::fclose(f_);
-  }
+  FileWriter(FILE* f, std::string temp, std::string target, bool direct)
+      : f_(f), temp_(std::move(temp)), target_(std::move(target)), direct_(direct) {}
+  ~FileWriter() override { discard(); }
   void write_line(std::string_view line) override {
     if (!f_) return;
     if (std::fwrite(line.data(), 1, line.size(), f_) != line.size() ||
         std::fwrite(kLineEnd.data(), 1, kLineEnd.size(), f_) != kLineEnd.size())
       if (!err_) err_ = errno ? errno : EIO;
   }
-  bool close(std::string* error) override {
-    if (!f_) return err_ == 0;
-    if (std::fclose(f_) != 0 && !err_) err_ = errno ? errno : EIO;
-    f_ = nullptr;
+  bool finish(std::string* error) override {
+    if (f_) {
+      if (std::fflush(f_) != 0 && !err_) err_ = errno ? errno : EIO;
+      // A device or a pipe has nothing to sync.
+      if (!direct_ && !err_ && !sync_file(f_)) err_ = errno ? errno : EIO;
+      if (std::fclose(f_) != 0 && !err_) err_ = errno ? errno : EIO;
+      f_ = nullptr;
+    }
     if (err_ && error) *error = std::strerror(err_);
     return err_ == 0;
+  }
+  bool close(std::string* error) override {
+    if (committed_) return true;
+    if (!finish(error)) return false;
+    if (!direct_) {
+      std::error_code ec;
+      std::filesystem::rename(std::filesystem::path(temp_), std::filesystem::path(target_), ec);
+      if (ec) {
+        if (error) *error = ec.message();
+        err_ = ec.value() ? ec.value() : EIO;
+        return false;
+      }
+    }
+    committed_ = true;
+    return true;
+  }
+  void discard() override {
+    if (f_) std::fclose(f_);
+    f_ = nullptr;
+    if (!direct_ && !committed_ && !discarded_) std::remove(temp_.c_str());
+    discarded_ = true;
   }
 
  private:
   FILE* f_;
+  std::string temp_, target_;
+  bool direct_;
   int err_ = 0;
+  bool committed_ = false, discarded_ = false;
 };
+
+#ifdef _WIN32
+// A lock far past the end of the file, so that it keeps no reader out (a
+// Windows lock would bar reads of the bytes it covers).
+class FileLock : public HeldLock {
+ public:
+  explicit FileLock(HANDLE h) : h_(h) {}
+  ~FileLock() override { ::CloseHandle(h_); }
+
+ private:
+  HANDLE h_;
+};
+
+OVERLAPPED far_range() {
+  OVERLAPPED o{};
+  o.Offset = 0;
+  o.OffsetHigh = 0x7fffffff;
+  return o;
+}
+#else
+class FileLock : public HeldLock {
+ public:
+  explicit FileLock(int fd) : fd_(fd) {}
+  ~FileLock() override { ::close(fd_); }
+
+ private:
+  int fd_;
+};
+#endif
 
 }  // namespace
 
@@ -163,18 +261,105 @@ std::unique_ptr<LineReader> RealDisk::open_existing(const std::string& name, std
 }
 
 std::unique_ptr<LineWriter> RealDisk::create(const std::string& name, std::string* error) {
-  std::string path = host_path(name);
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+  namespace fs = std::filesystem;
+  const std::string path = host_path(name);
+  std::error_code ec;
+  const fs::file_status st = fs::status(fs::path(path), ec);
+  if (fs::is_directory(st)) {
     if (error) *error = "is a directory";
     return nullptr;
   }
-  FILE* f = std::fopen(path.c_str(), "wb");
+  // A device or a pipe is written as it is: there is no file to replace.
+  const bool direct = fs::exists(st) && !fs::is_regular_file(st);
+  // A link is replaced at the file it points to, so that the link stays.
+  std::string target = path;
+  if (!direct && fs::is_symlink(fs::symlink_status(fs::path(path), ec))) {
+    const fs::path resolved = fs::weakly_canonical(fs::path(path), ec);
+    if (!ec) target = resolved.string();
+  }
+  const std::string temp =
+      direct ? target : target + std::string(kTemporaryMark) + std::to_string(process_id());
+  FILE* f = std::fopen(temp.c_str(), "wb");
   if (!f) {
     if (error) *error = std::strerror(errno);
     return nullptr;
   }
-  return std::make_unique<FileWriter>(f);
+  return std::make_unique<FileWriter>(f, temp, target, direct);
+}
+
+bool RealDisk::remove(const std::string& name, std::string* error) {
+  namespace fs = std::filesystem;
+  const fs::path path(host_path(name));
+  std::error_code ec;
+  // Only a file is removed: a directory of the name stays (it refuses the
+  // new file later, with its own message), and so does a link, whose file
+  // the new one replaces.
+  if (!fs::is_regular_file(fs::symlink_status(path, ec))) return true;
+  if (fs::remove(path, ec) || !ec) return true;
+  if (error) *error = ec.message();
+  return false;
+}
+
+void RealDisk::remove_stale_temporaries(const std::string& directory) {
+  namespace fs = std::filesystem;
+  const std::string dir = directory.empty() ? std::string(".") : host_path(directory);
+  std::error_code ec;
+  for (fs::directory_iterator it(fs::path(dir), ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string file = it->path().filename().string();
+    const size_t mark = file.rfind(kTemporaryMark);
+    if (mark == std::string::npos) continue;
+    const std::string digits = file.substr(mark + kTemporaryMark.size());
+    if (digits.empty() || digits.size() > 9 ||
+        digits.find_first_not_of("0123456789") != std::string::npos)
+      continue;
+    const long pid = std::stol(digits);
+    std::error_code rm;
+    if (pid != process_id() && process_gone(pid) && it->is_regular_file(rm))
+      fs::remove(it->path(), rm);
+  }
+}
+
+std::unique_ptr<HeldLock> RealDisk::lock(const std::string& name, const std::function<void()>& busy,
+                                         std::string* error) {
+  const std::string path = host_path(name);
+#ifdef _WIN32
+  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ,
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    if (error) *error = "cannot open the file to lock it";
+    return nullptr;
+  }
+  OVERLAPPED o = far_range();
+  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)) {
+    if (busy) busy();
+    o = far_range();
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) {
+      ::CloseHandle(h);
+      if (error) *error = "cannot lock the file";
+      return nullptr;
+    }
+  }
+  return std::make_unique<FileLock>(h);
+#else
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    if (error) *error = std::strerror(errno);
+    return nullptr;
+  }
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EWOULDBLOCK && busy) busy();
+    int r;
+    while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+    }
+    if (r != 0) {
+      if (error) *error = std::strerror(errno);
+      ::close(fd);
+      return nullptr;
+    }
+  }
+  return std::make_unique<FileLock>(fd);
+#endif
 }
 
 RealConsole::RealConsole() : tty_(stderr_is_terminal()) {}

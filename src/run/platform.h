@@ -6,6 +6,7 @@
 //   Clock    date and time for the report and the MBS file headers
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -20,13 +21,31 @@ class LineReader {
   virtual bool read_line(std::string& line) = 0;
 };
 
+// A file being written. Its lines go to a temporary file beside the file it
+// is to replace ("NAME.kavir-tmp-PID", in the same directory); the old file
+// stays as it was until close() renames the complete new one over it. A
+// writer dropped before close() (or discarded) leaves no trace, so a run that
+// fails or is killed never leaves a file cut short.
 class LineWriter {
  public:
   virtual ~LineWriter() = default;
   // Writes the bytes of the line and a line end ("\n").
   virtual void write_line(std::string_view line) = 0;
-  // Flushes and closes; false (and a reason) when any write failed.
+  // Completes the new file under its temporary name: every line written,
+  // flushed and on the disk. False (and a reason) when a write or the flush
+  // failed. The old file is untouched.
+  virtual bool finish(std::string* error) = 0;
+  // Finishes (when not done yet) and replaces the old file by the new one.
+  // False (and a reason) when any step failed; the old file then stays.
   virtual bool close(std::string* error) = 0;
+  // Drops the new file; the old one stays as it was.
+  virtual void discard() = 0;
+};
+
+// A lock held until the object goes (or the process ends).
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
 };
 
 class Disk {
@@ -35,8 +54,20 @@ class Disk {
   // Null (and a reason) when the name is not a readable regular file.
   virtual std::unique_ptr<LineReader> open_existing(const std::string& name,
                                                     std::string* error) = 0;
-  // Creates or replaces the file. Null (and a reason) when it cannot.
+  // A writer that creates or replaces the file when it is closed. Null (and a
+  // reason) when the file cannot be created.
   virtual std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) = 0;
+  // Removes the file if it is there. False (and a reason) when it is there
+  // and cannot be removed.
+  virtual bool remove(const std::string& name, std::string* error) = 0;
+  // Removes the temporary files ("*.kavir-tmp-PID") that processes no longer
+  // alive left in the directory ("" for the current one).
+  virtual void remove_stale_temporaries(const std::string& directory) = 0;
+  // Takes the advisory lock of the existing file, waiting while another
+  // process holds it; busy is called once before the wait. Null (and a
+  // reason) when the file cannot be opened or locked.
+  virtual std::unique_ptr<HeldLock> lock(const std::string& name, const std::function<void()>& busy,
+                                         std::string* error) = 0;
 };
 
 class Console {
@@ -72,10 +103,21 @@ struct Platform {
 // RealDisk: names as built by the program may carry backslashes (names
 // written on Windows); on this host every backslash becomes a slash when a
 // file is opened. Only regular files open for reading.
+//
+// A new file is written under a temporary name beside the old one, flushed to
+// the disk (fsync) and renamed over it. A name that is a symbolic link is
+// replaced at the file the link points to. A name that is a device or a pipe
+// (nothing to replace) is written directly.
+// The lock is flock on Linux and LockFileEx on Windows, on the file itself,
+// released by the system when the process ends.
 class RealDisk : public Disk {
  public:
   std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error) override;
   std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) override;
+  bool remove(const std::string& name, std::string* error) override;
+  void remove_stale_temporaries(const std::string& directory) override;
+  std::unique_ptr<HeldLock> lock(const std::string& name, const std::function<void()>& busy,
+                                 std::string* error) override;
 };
 
 // RealConsole: stdout, stdin, stderr. The progress bar and the beep appear
@@ -105,5 +147,8 @@ class SystemClock : public Clock {
 
 // The host form of a name built by the program: backslashes become slashes.
 std::string host_path(std::string_view name);
+
+// What marks a temporary file: "NAME" + kTemporaryMark + the writer's process id.
+inline constexpr std::string_view kTemporaryMark = ".kavir-tmp-";
 
 }  // namespace kavir

@@ -23,31 +23,79 @@ class StringReader : public LineReader {
 
 class StringWriter : public LineWriter {
  public:
-  StringWriter(std::string* target, bool fail_write, bool fail_close)
-      : t_(target), fail_write_(fail_write), fail_close_(fail_close) {}
+  StringWriter(MemoryDisk& disk, std::string name)
+      : d_(disk),
+        name_(std::move(name)),
+        temp_(disk.temporary(name_)),
+        fail_write_(disk.fail_write.count(name_) > 0),
+        fail_flush_(disk.fail_flush.count(name_) > 0),
+        fail_rename_(disk.fail_rename.count(name_) > 0) {
+    d_.files[temp_].clear();
+  }
+  ~StringWriter() override { discard(); }
   void write_line(std::string_view line) override {
-    if (!t_) return;
+    if (state_ != kOpen) return;
     if (fail_write_) {
       if (error_.empty()) error_ = "No space left on device";
       return;
     }
-    t_->append(line);
-    t_->push_back('\n');
+    std::string& t = d_.files[temp_];
+    t.append(line);
+    t.push_back('\n');
   }
-  bool close(std::string* error) override {
-    if (t_ && fail_close_ && error_.empty()) error_ = "Input/output error";
-    t_ = nullptr;
+  bool finish(std::string* error) override {
+    if (state_ == kOpen) {
+      if (fail_flush_ && error_.empty()) error_ = "Input/output error";
+      state_ = kFinished;
+    }
     if (!error_.empty() && error) *error = error_;
     return error_.empty();
   }
+  bool close(std::string* error) override {
+    if (state_ == kCommitted) return true;
+    if (!finish(error)) return false;
+    if (fail_rename_) {
+      error_ = "Device or resource busy";
+      if (error) *error = error_;
+      return false;
+    }
+    d_.files[name_] = std::move(d_.files[temp_]);
+    d_.files.erase(temp_);
+    d_.replaced.push_back("rename " + name_);
+    state_ = kCommitted;
+    return true;
+  }
+  void discard() override {
+    if (state_ != kCommitted && state_ != kDiscarded) d_.files.erase(temp_);
+    if (state_ != kCommitted) state_ = kDiscarded;
+  }
 
  private:
-  std::string* t_;
-  bool fail_write_, fail_close_;
+  enum State { kOpen, kFinished, kCommitted, kDiscarded };
+  MemoryDisk& d_;
+  std::string name_, temp_;
+  bool fail_write_, fail_flush_, fail_rename_;
   std::string error_;
+  State state_ = kOpen;
 };
 
+// The directory part of a name (up to its last separator).
+std::string directory_of(const std::string& name) {
+  const size_t b = name.find_last_of("/\\");
+  return b == std::string::npos ? std::string() : name.substr(0, b + 1);
+}
+
 }  // namespace
+
+std::string MemoryDisk::temporary(const std::string& name) const {
+  return name + std::string(kTemporaryMark) + std::to_string(pid);
+}
+
+bool MemoryDisk::holds_temporaries() const {
+  for (const auto& [name, content] : files)
+    if (name.find(kTemporaryMark) != std::string::npos) return true;
+  return false;
+}
 
 std::unique_ptr<LineReader> MemoryDisk::open_existing(const std::string& name, std::string* error) {
   log.push_back("open " + name);
@@ -65,9 +113,37 @@ std::unique_ptr<LineWriter> MemoryDisk::create(const std::string& name, std::str
     if (error) *error = "Permission denied";
     return nullptr;
   }
-  std::string& f = files[name];
-  f.clear();
-  return std::make_unique<StringWriter>(&f, fail_write.count(name) > 0, fail_close.count(name) > 0);
+  return std::make_unique<StringWriter>(*this, name);
+}
+
+bool MemoryDisk::remove(const std::string& name, std::string* error) {
+  (void)error;
+  if (files.count(name) == 0) return true;
+  files.erase(name);
+  replaced.push_back("remove " + name);
+  return true;
+}
+
+void MemoryDisk::remove_stale_temporaries(const std::string& directory) {
+  const std::string own = std::string(kTemporaryMark) + std::to_string(pid);
+  for (auto it = files.begin(); it != files.end();) {
+    const std::string& name = it->first;
+    const size_t mark = name.rfind(kTemporaryMark);
+    const bool stale = mark != std::string::npos && directory_of(name) == directory &&
+                       name.compare(mark, std::string::npos, own) != 0;
+    it = stale ? files.erase(it) : std::next(it);
+  }
+}
+
+std::unique_ptr<HeldLock> MemoryDisk::lock(const std::string& name,
+                                           const std::function<void()>& busy, std::string* error) {
+  if (files.count(name) == 0) {
+    if (error) *error = "No such file or directory";
+    return nullptr;
+  }
+  if (held.count(name) && busy) busy();
+  locks.push_back(name);
+  return std::make_unique<HeldLock>();
 }
 
 bool MemoryConsole::read_line(std::string& line) {

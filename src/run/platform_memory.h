@@ -11,23 +11,46 @@
 
 namespace kavir {
 
+// Files in a map, written as on the real disk: under a temporary name
+// ("NAME.kavir-tmp-PID", kept in the map while it is written) that is
+// renamed over the old file when the writer is closed. Each step can be made
+// to fail for a name, as a full disk or a failing device would.
 class MemoryDisk : public Disk {
  public:
   // name -> content (bytes, lines ended by "\n" or "\r\n")
   std::map<std::string, std::string> files;
   // names that cannot be created (as a read-only directory would refuse them)
   std::set<std::string> read_only;
-  // names whose lines cannot be written (as on a full disk): the file is
-  // created, keeps none of the lines, and its close reports the failure
+  // names whose lines cannot be written (as on a full disk): the new file
+  // keeps none of the lines, and its finish reports the failure
   std::set<std::string> fail_write;
-  // names whose close fails (as when the last buffer cannot be flushed): the
-  // lines are kept, the close reports the failure
-  std::set<std::string> fail_close;
+  // names whose flush fails (the last buffer cannot be written): the lines
+  // are kept, the finish reports the failure
+  std::set<std::string> fail_flush;
+  // names whose new file cannot be renamed over the old one
+  std::set<std::string> fail_rename;
   // every name opened or created, in order, for tests of the file sequence
   std::vector<std::string> log;
+  // every file replaced ("rename NAME") or removed ("remove NAME"), in order
+  std::vector<std::string> replaced;
+  // the process id in the temporary names; temporaries of any other id count
+  // as left by a process no longer alive
+  long pid = 4242;
+  // locks taken, by name, and how many runs found the lock held
+  std::vector<std::string> locks;
+  std::set<std::string> held;  // names locked by someone else: the busy call is made
 
   std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error) override;
   std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) override;
+  bool remove(const std::string& name, std::string* error) override;
+  void remove_stale_temporaries(const std::string& directory) override;
+  std::unique_ptr<HeldLock> lock(const std::string& name, const std::function<void()>& busy,
+                                 std::string* error) override;
+
+  // The temporary name of a file written by this disk.
+  std::string temporary(const std::string& name) const;
+  // True when a temporary file of any process is in the map.
+  bool holds_temporaries() const;
 };
 
 class MemoryConsole : public Console {

@@ -151,12 +151,13 @@ TEST(GoldenStructure, FiftyBodies) {
 }
 
 // A model file that cannot be created ends the run with -81 although the
-// report and the generation-3 files are written.
+// report is written; the generation-3 files of a failed run replace no
+// earlier ones.
 TEST(GoldenStructure, ModelFileThatCannotBeCreatedGivesMinus81) {
   GoldenRun r(job("g2", 2, 0), {"g2.mdl"});
   EXPECT_EQ(r.rc, -81);
   EXPECT_EQ(r.file("g2.err"), " -81\n");
-  EXPECT_EQ(r.disk.files.count("g2.vpr"), 1u);
+  EXPECT_EQ(r.disk.files.count("g2.vpr"), 0u);
   ASSERT_EQ(r.console.messages.size(), 1u);
   EXPECT_NE(r.console.messages[0].find("g2.mdl"), std::string::npos);
   const std::string lst = r.file("g2.lst");

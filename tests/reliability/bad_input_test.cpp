@@ -334,25 +334,34 @@ TEST(BadInput, OutputFilesThatCannotBeCreated) {
 
 // An output file on a full disk (a link to /dev/full): the file is created,
 // its writing fails, and the person is told which file and why. A matrix or
-// MBS file that cannot be written counts as one that cannot be created; the
-// listing and the return-code file leave the return code as the run made it.
+// MBS file that cannot be written counts as one that cannot be created, and
+// the line that tells the run's failure names it; the listing and the
+// return-code file leave the return code as the run made it.
 TEST(BadInput, OutputFileOnAFullDisk) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   struct Full {
     const char* file;
-    int rc;  // 99999: no return-code file
+    int rc;            // 99999: no return-code file
+    const char* what;  // how the message names the file
   };
-  for (const Full f : {Full{"job_m._c_", -4}, Full{"job.dat", -81}, Full{"job.vpr", -81},
-                       Full{"job.mdl", -81}, Full{"job.lst", 0}, Full{"job.err", 99999}}) {
+  for (const Full f :
+       {Full{"job_m._c_", -4, "job: cannot write the matrix file "},
+        Full{"job.dat", -81, "job: cannot write the MBS data file "},
+        Full{"job.vpr", -81, "job: cannot write the MBS project file "},
+        Full{"job.mdl", -81, "job: cannot write the MBS model file "},
+        Full{"job.lst", 0, "cannot write "}, Full{"job.err", 99999, "cannot write "}}) {
     SCOPED_TRACE(f.file);
     TempDir d;
     make_job(d.path, small_job(true));
     fs::create_symlink("/dev/full", d.path / f.file);
     const Outcome o = run_job(d.path);
     EXPECT_EQ(o.rc, f.rc);
-    EXPECT_NE(
-        o.errors.find(std::string("kavir: cannot write ") + f.file + ": No space left on device\n"),
-        std::string::npos)
+    const std::string tail = f.rc == 0 || f.rc == 99999
+                                 ? std::string("\n")
+                                 : " (return code " + std::to_string(f.rc) + ")\n";
+    EXPECT_NE(o.errors.find(std::string("kavir: ") + f.what + f.file + ": No space left on device" +
+                            tail),
+              std::string::npos)
         << o.errors;
     const int shown = f.rc == 99999 ? 0 : f.rc;
     if (std::string(f.file) != "job.lst") {

@@ -90,7 +90,12 @@ struct OutputRun {
     Io io(p);
     if (open_data_file) io.create(kUnitMbs, Text120("C:\\w\\beam.dat"));
     KNOUT(*S, *C, io);
+    failure = io.failure;
+    io.replace_all();  // the files in place, as the run driver puts them
   }
+
+  // The failure note the stage left (an MBS file that failed).
+  FailureNote failure;
 
   // The lines of a file on the memory disk.
   std::vector<std::string> lines(const std::string& name) const {
