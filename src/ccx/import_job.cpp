@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <sstream>
 
 #include "ccx/deck.h"
 #include "ccx/import_error.h"
@@ -181,7 +182,11 @@ ImportSummary import_job(const ImportOptions& opt) {
   for (const OutFile& f : out) s.files.push_back(f.path.string());
   s.files.push_back(with_ext(opt.job, "_ccx.json").string());
   s.files.push_back(with_ext(opt.job, ".fms").string());
-  out.push_back({with_ext(opt.job, "_ccx.json"), {summary_json(s)}});
+  // The JSON text line by line, so that each line gets the platform's line end.
+  std::vector<std::string> json_lines;
+  std::istringstream json_text(summary_json(s));
+  for (std::string l; std::getline(json_text, l);) json_lines.push_back(l);
+  out.push_back({with_ext(opt.job, "_ccx.json"), json_lines});
   // The control file last: it replaces an earlier one only once its listings are there.
   out.push_back({with_ext(opt.job, ".fms"), files.control});
   write_all_or_nothing(out);

@@ -27,7 +27,7 @@ struct FileCloser {
 using File = std::unique_ptr<std::FILE, FileCloser>;
 
 File open_or_throw(const fs::path& path) {
-  File f(std::fopen(path.c_str(), "rb"));
+  File f(std::fopen(path.string().c_str(), "rb"));
   if (!f) throw ImportError("cannot open " + path.string() + ": " + std::strerror(errno));
   return f;
 }
