@@ -197,10 +197,14 @@ TEST(FailedRunResult, AFitWithoutAUsableSolutionEndsWith100AndSaysWhy) {
   EXPECT_EQ(j["failure"]["stage"], "optimization");
   EXPECT_EQ(j["failure"]["status"], 10);
   EXPECT_EQ(j["solver"]["solves"], 1);
-  ASSERT_EQ(r.console.messages.size(), 1u);
+  ASSERT_EQ(r.console.messages.size(), 2u);
   EXPECT_EQ(r.console.messages[0],
             "optimization pass 1: no usable solution of the linear program at eps = 1 (row 7: "
             "activity -0.0002 outside [0, 130]); the run ends");
+  // Then the line of the return code.
+  EXPECT_EQ(r.console.messages[1],
+            "nofit: the optimization failed: its first pass has no usable solution (return code "
+            "100)");
 }
 
 }  // namespace
