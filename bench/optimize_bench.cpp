@@ -45,8 +45,9 @@ struct TimedSolver : LpSolver {
   bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override {
     return timed([&] { return inner.least_infeasible(BL, BU, x, act); });
   }
-  LpOutcome min_eps(const EpsBounds& B, double& eps_star) override {
-    return timed([&] { return inner.min_eps(B, eps_star); });
+  LpOutcome min_eps(const EpsBounds& B, double eps_feasible, double eps_floor,
+                    double& eps_star) override {
+    return timed([&] { return inner.min_eps(B, eps_feasible, eps_floor, eps_star); });
   }
   void restart() override { inner.restart(); }
 };
@@ -75,7 +76,8 @@ const StoredJob& job50(bool mm) {
 // Args: units (0 SI, 1 millimetre-tonne-second), NVAR, NSTEP, scaling (0
 // unit scale, 1 GLPK's automatic scaling, 2 none), solver options (2
 // long-step ratio test, 4 the basis of the previous pass kept, 8 textbook
-// pricing, 16 no bases of earlier passes' solves at the same bounds).
+// pricing, 16 no bases of earlier passes' solves at the same bounds), the
+// bisection (0 decided by eps*, 1 by a solve at every eps tried).
 void BM_Stage(benchmark::State& state) {
   const StoredJob& base = job50(state.range(0) != 0);
   auto S = std::make_unique<ModelStore>();
@@ -101,7 +103,10 @@ void BM_Stage(benchmark::State& state) {
     options.pass_bases = (state.range(4) & 16) == 0;
     GlpkSolver glpk(options);
     TimedSolver timed(glpk);
-    OUTOPT(*S, *C, timed, console);
+    OptimizeOptions stage;
+    stage.bisection = state.range(5) == 0 ? OptimizeOptions::Bisection::kEpsStar
+                                          : OptimizeOptions::Bisection::kSolves;
+    OUTOPT(*S, *C, timed, console, stage);
     total_s += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     solver_s += timed.seconds;
     iterations += glpk.stats().iterations;
@@ -124,11 +129,12 @@ void BM_Stage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_Stage)
-    ->ArgNames({"units", "NVAR", "NSTEP", "scaling", "options"})
-    ->ArgsProduct({{0, 1}, {0}, {10}, {0, 1, 2}, {0}})
-    ->ArgsProduct({{0, 1}, {20}, {20}, {0, 1}, {0}})
-    ->ArgsProduct({{0}, {0}, {10}, {0}, {2, 8}})
-    ->ArgsProduct({{0}, {20}, {20}, {0}, {4, 16}})
+    ->ArgNames({"units", "NVAR", "NSTEP", "scaling", "options", "bisection"})
+    ->ArgsProduct({{0, 1}, {0}, {10, 20}, {0}, {0}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {20}, {20}, {0}, {0}, {0, 1}})
+    ->ArgsProduct({{0, 1}, {0}, {10}, {1, 2}, {0}, {0}})
+    ->ArgsProduct({{0}, {0}, {10}, {0}, {2, 8}, {0}})
+    ->ArgsProduct({{0}, {20}, {20}, {0}, {4, 16}, {0}})
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);

@@ -203,7 +203,7 @@ TieResult tie_of(StoredJob& job, bool perturbed, std::uint64_t seed) {
   int rows = 0;
   eps_limits(*B, S.TARGET, S.MINMASS, S.NMASS, rows, S.NEIG, S.KIND, C);
   double star = 0.0;
-  if (solver.min_eps(*B, star) != LpOutcome::kOptimal) return t;
+  if (solver.min_eps(*B, -1.0, 0.0, star) != LpOutcome::kOptimal) return t;
   t.star = star;
   const double d[] = {3e-1, 1e-1, 3e-2, 1e-2, 3e-3, 1e-3, 3e-4, 1e-4, 3e-5,
                       1e-5, 3e-6, 1e-6, 3e-7, 1e-7, 1e-8, 1e-9, 1e-10};

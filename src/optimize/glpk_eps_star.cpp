@@ -13,6 +13,18 @@
 // The problem goes through the same unit scaling, bound check and rescue
 // chain as every solve: the answer x must meet every bound of the LP at the
 // eps found (lp_check.h).
+//
+// When the pass's first solve was optimal at eps_feasible, eps* is at most
+// that, and that solve's vertex is a feasible point of this problem with
+// eps = eps_feasible: its basis, carried over row by row (a row at a bound
+// has the piece of that bound nonbasic, its other pieces basic; a column at
+// a bound that came from a folded row is basic, with that row's piece
+// nonbasic in its place) and eps nonbasic at its upper bound eps_feasible,
+// starts the primal simplex. Measured on 50 bodies, 10 eigenvectors, KIND 2
+// (about 930 rows here against 515 in the solves, the eps column dense): the
+// cold dual simplex from the standard basis about 1000 iterations and 60 ms,
+// the warm primal one 457 iterations and 35 ms. Both serve only when the
+// search by solves of the loaded LP (glpk_eps_steps.cpp) does not settle.
 #include <glpk.h>
 
 #include <algorithm>
@@ -44,22 +56,167 @@ double or_zero(double v) {
   return std::isfinite(v) ? v : 0.0;
 }
 
+// Which bound of its row a piece carries.
+enum class Side { kLower, kUpper, kBoth, kFloor };
+
 // One row of the problem over (x, eps): A_r x + c eps within [lo, hi].
 struct Piece {
   int row;  // row of the loaded LP
+  Side side;
   double c, lo, hi;
 };
 
+// The bound a piece sets on A_r x at eps: lower (A_r x >= lo - c eps) or
+// upper (A_r x <= hi - c eps); an absent side is infinite.
+double piece_lower(const Piece& p, double eps) {
+  return std::isfinite(p.lo) ? p.lo - p.c * eps : kNoLower;
+}
+double piece_upper(const Piece& p, double eps) {
+  return std::isfinite(p.hi) ? p.hi - p.c * eps : kNoUpper;
+}
+
+// GLPK's status for a variable of the given kind at its lower or upper
+// bound.
+int at_bound(int kind, bool lower) {
+  if (kind == GLP_FX) return GLP_NS;
+  return lower ? GLP_NL : GLP_NU;
+}
+
+// Sets the basis of the problem over (x, eps) (rows: the pieces in order;
+// columns 1..n, then eps) from the basis of the loaded LP's first solve,
+// which ended optimal at eps. The
+// vertex stays the same: a kept row at a bound has the piece that sets that
+// bound at eps nonbasic, its other pieces basic; a column at its own bound
+// stays there, one held by a folded row becomes basic with the folded row's
+// piece nonbasic; eps is nonbasic at its upper bound eps. The count of
+// basic variables is the number of pieces, since each nonbasic row or column
+// of the loaded LP turns exactly one piece or column nonbasic. False when a
+// status has no counterpart (the cold start then serves).
+bool set_warm_basis(glp_prob* lp, const std::vector<Piece>& pieces,
+                    const std::vector<std::vector<int>>& pieces_of, const std::vector<double>& lo,
+                    const std::vector<double>& hi, double eps, const RowFolding& folding,
+                    const std::vector<int>& row_stat, const std::vector<int>& col_stat) {
+  const int n = static_cast<int>(col_stat.size()) - 1;
+  const int nclin = static_cast<int>(folding.kept_row.size()) - 1;
+  if (n < 1 || static_cast<int>(lo.size()) < n + 2 ||
+      static_cast<int>(row_stat.size()) <= folding.kept ||
+      static_cast<int>(pieces_of.size()) <= nclin)
+    return false;
+  const int rows = static_cast<int>(pieces.size());
+  std::vector<int> pstat(static_cast<size_t>(rows) + 1, GLP_BS);
+  auto kind_of_piece = [&](int p) {
+    const Piece& pc = pieces[static_cast<size_t>(p) - 1];
+    return kind_of(pc.lo, pc.hi);
+  };
+  // The piece of row r that sets its lower (upper) bound at eps: the
+  // tightest of its pieces on that side; 0 when it has none.
+  auto binding = [&](int r, bool lower) {
+    int best = 0;
+    double bound = 0.0;
+    for (int p : pieces_of[static_cast<size_t>(r)]) {
+      const Piece& pc = pieces[static_cast<size_t>(p) - 1];
+      const double b = lower ? piece_lower(pc, eps) : piece_upper(pc, eps);
+      if (!std::isfinite(b)) continue;
+      if (best == 0 || (lower ? b > bound : b < bound)) {
+        best = p;
+        bound = b;
+      }
+    }
+    return best;
+  };
+  for (int r = 1; r <= nclin; ++r) {
+    const int kept = folding.kept_row[static_cast<size_t>(r)];
+    if (kept == 0) continue;
+    const int st = row_stat[static_cast<size_t>(kept)];
+    if (st == GLP_BS || st == GLP_NF) continue;
+    const bool lower = st != GLP_NU;
+    const int p = binding(r, lower);
+    if (p == 0) return false;
+    pstat[static_cast<size_t>(p)] = at_bound(kind_of_piece(p), lower);
+  }
+  // Folded rows of one column that kept a piece with eps (the stiffness
+  // rows): the column's bound from them at eps.
+  std::vector<std::vector<int>> folded_of(static_cast<size_t>(n) + 1);
+  for (int r = 1; r <= nclin; ++r) {
+    const int q = folding.single_col[static_cast<size_t>(r)];
+    if (folding.kept_row[static_cast<size_t>(r)] != 0 || q < 1 || q > n) continue;
+    folded_of[static_cast<size_t>(q)].push_back(r);
+  }
+  std::vector<int> cstat(static_cast<size_t>(n) + 2, GLP_BS);
+  for (int q = 1; q <= n; ++q) {
+    const size_t qq = static_cast<size_t>(q);
+    const int st = col_stat[qq];
+    if (st == GLP_BS) continue;
+    const int kind = kind_of(lo[qq], hi[qq]);
+    if (st == GLP_NF) {
+      if (kind != GLP_FR) return false;
+      cstat[qq] = GLP_NF;
+      continue;
+    }
+    // NS counts as the lower bound; the folded-in constant pieces are in
+    // lo/hi already.
+    const bool lower = st != GLP_NU;
+    const double own = lower ? lo[qq] : hi[qq];
+    // The folded piece that sets the same side of x(q) most tightly: for a
+    // coefficient a < 0 the sides of the row swap.
+    int best = 0;
+    bool best_lower = true;
+    double bound = 0.0;
+    for (int r : folded_of[qq]) {
+      const double a = folding.single_coef[static_cast<size_t>(r)];
+      if (a == 0.0) continue;
+      const bool row_lower = (a > 0.0) == lower;
+      for (int p : pieces_of[static_cast<size_t>(r)]) {
+        const Piece& pc = pieces[static_cast<size_t>(p) - 1];
+        const double rb = row_lower ? piece_lower(pc, eps) : piece_upper(pc, eps);
+        if (!std::isfinite(rb)) continue;
+        const double b = rb / a;  // a != 0
+        if (best == 0 || (lower ? b > bound : b < bound)) {
+          best = p;
+          best_lower = row_lower;
+          bound = b;
+        }
+      }
+    }
+    const bool own_holds =
+        std::isfinite(own) && (best == 0 || (lower ? own >= bound : own <= bound));
+    if (own_holds) {
+      cstat[qq] = at_bound(kind, lower);
+    } else if (best != 0) {
+      pstat[static_cast<size_t>(best)] = at_bound(kind_of_piece(best), best_lower);
+    } else {
+      return false;
+    }
+  }
+  cstat[static_cast<size_t>(n) + 1] = at_bound(kind_of(0.0, eps), false);
+  for (int p = 1; p <= rows; ++p) glp_set_row_stat(lp, p, pstat[static_cast<size_t>(p)]);
+  for (int q = 1; q <= n + 1; ++q) glp_set_col_stat(lp, q, cstat[static_cast<size_t>(q)]);
+  return true;
+}
+
 }  // namespace
 
-LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double& eps_star) {
+LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double eps_feasible, double eps_floor,
+                              double& eps_star) {
   ++stats_.solves;
   failure_.clear();
   eps_star = 0.0;
+  if (eps_feasible == 0.0 && usable_) return LpOutcome::kOptimal;  // feasible at 0
   if (!usable_) {
     failure_ = "the LP could not be loaded (a coefficient that is not a finite number)";
     ++stats_.failures;
     return LpOutcome::kFailure;
+  }
+  // By solves of the loaded LP from the first solve's basis when there is
+  // one (glpk_eps_steps.cpp).
+  if (eps_feasible > 0.0 && first_known_) {
+    const LpOutcome out = eps_by_steps(B, std::max(0.0, eps_floor), eps_feasible, eps_star);
+    if (out == LpOutcome::kOptimal) return out;
+    if (!usable_) {
+      ++stats_.failures;
+      return LpOutcome::kFailure;
+    }
+    failure_.clear();
   }
   const int n = n_, nclin = nclin_;
   const int e = n + 1;  // the eps column
@@ -72,11 +229,11 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double& eps_star) {
     hi[static_cast<size_t>(q)] = B.hi0(q);
   }
   lo[static_cast<size_t>(e)] = 0.0;
-  hi[static_cast<size_t>(e)] = kNoUpper;
+  hi[static_cast<size_t>(e)] = eps_feasible > 0.0 ? eps_feasible : kNoUpper;
 
   std::vector<Piece> pieces;
   bool infeasible = false;
-  auto add = [&](int r, double c, double l, double h) {
+  auto add = [&](int r, Side side, double c, double l, double h) {
     if (!std::isfinite(l) && !std::isfinite(h)) return;
     const size_t rr = static_cast<size_t>(r);
     if (c == 0.0 && folding_.kept_row[rr] == 0) {
@@ -94,17 +251,17 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double& eps_star) {
       hi[qq] = std::min(hi[qq], xh);
       return;
     }
-    pieces.push_back({r, c, l, h});
+    pieces.push_back({r, side, c, l, h});
   };
   for (int r = 1; r <= nclin; ++r) {
     const int k = n + r;
     if (B.lo1(k) == B.hi1(k)) {
-      add(r, -B.lo1(k), B.lo0(k), B.hi0(k));
+      add(r, Side::kBoth, -B.lo1(k), B.lo0(k), B.hi0(k));
     } else {
-      add(r, -B.lo1(k), B.lo0(k), kNoUpper);
-      add(r, -B.hi1(k), kNoLower, B.hi0(k));
+      add(r, Side::kLower, -B.lo1(k), B.lo0(k), kNoUpper);
+      add(r, Side::kUpper, -B.hi1(k), kNoLower, B.hi0(k));
     }
-    add(r, 0.0, B.floor(k), kNoUpper);
+    add(r, Side::kFloor, 0.0, B.floor(k), kNoUpper);
   }
   // An overflowed folded bound on the wrong side, or bounds that cross
   // beyond rounding: no eps helps.
@@ -203,6 +360,19 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double& eps_star) {
     failure_ = describe(s);
     return false;
   };
+  // From the first solve's vertex when there is one; should that run not
+  // give an accepted answer, from the standard basis as without it.
+  if (eps_feasible > 0.0 && first_known_ &&
+      set_warm_basis(eps_lp_, pieces, pieces_of, lo, hi, eps_feasible, folding_, first_row_stat_,
+                     first_col_stat_)) {
+    const Run warm = run_simplex_on(eps_lp_, Tolerance::kNormal, true);
+    if (!usable_) {
+      ++stats_.failures;
+      return LpOutcome::kFailure;
+    }
+    if (answer(warm)) return LpOutcome::kOptimal;
+    glp_std_basis(eps_lp_);
+  }
   Run run = run_simplex_on(eps_lp_, Tolerance::kNormal);
   if (!usable_) {  // an internal GLPK error freed every problem
     ++stats_.failures;

@@ -140,10 +140,14 @@ void GlpkSolver::forget_problem() {
   usable_ = false;
   n_ = nclin_ = glpk_rows_ = 0;
   bases_.entries.clear();
+  first_pending_ = first_known_ = restore_ = false;
 }
 
 void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
   usable_ = false;
+  first_pending_ = true;
+  first_known_ = restore_ = false;
+  scale_ref_.clear();
   if (n < 1 || n > kMaxLpCols || nclin < 0 || nclin > kMaxLpRows) return;
   // The nonzeros by columns; entry 0 of the index arrays is unused (GLPK
   // reads ind[1..len]).
@@ -216,6 +220,7 @@ void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
 }
 
 void GlpkSolver::set_scaling(const std::vector<double>& ref) {
+  scale_ref_ = ref;
   const std::vector<double> row = row_factors(n_, col_start_, row_index_, value_, folding_, ref);
   for (int r = 1; r <= glpk_rows_; ++r) glp_set_rii(lp_, r, row[static_cast<size_t>(r)]);
   for (int q = 1; q <= n_; ++q) glp_set_sjj(lp_, q, ref[static_cast<size_t>(q)]);
@@ -316,9 +321,9 @@ GlpkSolver::Run GlpkSolver::run_simplex(Tolerance tol) {
   return run_simplex_on(lp_, tol);
 }
 
-GlpkSolver::Run GlpkSolver::run_simplex_on(glp_prob* lp, Tolerance tol) {
+GlpkSolver::Run GlpkSolver::run_simplex_on(glp_prob* lp, Tolerance tol, bool primal) {
   glp_smcp parm;
-  init_parm(parm, GLP_DUALP, options_);
+  init_parm(parm, primal ? GLP_PRIMAL : GLP_DUALP, options_);
   if (tol == Tolerance::kRescue) {
     parm.tol_bnd = options_.rescue_tol;
     parm.tol_dj = options_.rescue_tol;
@@ -421,15 +426,25 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
-  if (scale_pending_ || fresh_) {
+  if (restore_) {
+    // The basis and the scale the pass's first solve ended with. Through
+    // the standard basis, so that GLPK factorizes the basis anew and the
+    // run does not depend on the solves made since.
+    glp_std_basis(lp_);
+    if (!first_ref_.empty()) set_scaling(first_ref_);
+    set_basis(first_row_stat_, first_col_stat_);
+    scale_pending_ = false;
+  } else if (scale_pending_ || fresh_) {
     scale_from_bounds();
     scale_pending_ = false;
   }
-  if (fresh_) glp_std_basis(lp_);
+  if (fresh_ && !restore_) glp_std_basis(lp_);
 
   const long iterations_before = stats_.iterations;
-  const bool fresh = fresh_;
-  fresh_ = false;
+  const bool fresh = fresh_ || restore_;
+  fresh_ = restore_ = false;
+  const bool first = first_pending_;
+  first_pending_ = false;
   const bool stored = !fresh && options_.pass_bases && start_from_stored_basis(BL, BU);
   Run run = run_simplex(Tolerance::kNormal);
   if (stored && run == Run::kOther && usable_) {
@@ -444,7 +459,10 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
-  if (accepted(run, BL, BU, x, act)) return LpOutcome::kOptimal;
+  if (accepted(run, BL, BU, x, act)) {
+    if (first) keep_first();
+    return LpOutcome::kOptimal;
+  }
 
   // The rescue chain. First from the current basis, scaled by the answer's
   // own values (each variable and each row's largest term of order 1), with
@@ -460,7 +478,10 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
-  if (accepted(run, BL, BU, x, act)) return LpOutcome::kOptimal;
+  if (accepted(run, BL, BU, x, act)) {
+    if (first) keep_first();
+    return LpOutcome::kOptimal;
+  }
 
   // Then in exact arithmetic from the current basis.
   if (options_.exact && usable_) {
@@ -469,14 +490,31 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
       ++stats_.infeasible;
       return LpOutcome::kInfeasible;
     }
-    if (accepted(run, BL, BU, x, act)) return LpOutcome::kOptimal;
+    if (accepted(run, BL, BU, x, act)) {
+      if (first) keep_first();
+      return LpOutcome::kOptimal;
+    }
   }
   ++stats_.failures;
   return LpOutcome::kFailure;
 }
 
+void GlpkSolver::keep_first() {
+  first_row_stat_.assign(static_cast<size_t>(glpk_rows_) + 1, 0);
+  first_col_stat_.assign(static_cast<size_t>(n_) + 1, 0);
+  for (int r = 1; r <= glpk_rows_; ++r)
+    first_row_stat_[static_cast<size_t>(r)] = glp_get_row_stat(lp_, r);
+  for (int q = 1; q <= n_; ++q) first_col_stat_[static_cast<size_t>(q)] = glp_get_col_stat(lp_, q);
+  first_ref_ = scale_ref_;
+  first_known_ = true;
+}
+
 void GlpkSolver::restart() {
-  fresh_ = usable_;
+  if (!usable_) return;
+  if (first_known_)
+    restore_ = true;
+  else
+    fresh_ = true;
 }
 
 bool GlpkSolver::least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) {

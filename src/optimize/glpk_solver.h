@@ -78,9 +78,14 @@ class GlpkSolver : public LpSolver {
   bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
   // On a problem object of its own (glpk_eps_star.cpp), unit-scaled and
   // checked like every solve, with the same rescue chain.
-  LpOutcome min_eps(const EpsBounds& B, double& eps_star) override;
-  // The standard basis, the unit scale from the next solve's bounds, and no
-  // stored basis for that solve.
+  // With eps_feasible >= 0 it starts from the basis of the pass's first
+  // solve when that solve was optimal (at eps_feasible), by the primal
+  // simplex; else, or when that start fails, from the standard basis.
+  LpOutcome min_eps(const EpsBounds& B, double eps_feasible, double eps_floor,
+                    double& eps_star) override;
+  // The basis and the scale the pass's first solve ended with, when it was
+  // optimal; else the standard basis and the unit scale from the next
+  // solve's bounds. No stored basis for that solve either way.
   void restart() override;
 
   SolverCounts counts() const override { return stats_; }
@@ -93,7 +98,7 @@ class GlpkSolver : public LpSolver {
   Run run_simplex(Tolerance tol);
   Run run_exact();
   // The same on another problem object (the one of min_eps).
-  Run run_simplex_on(glp_prob* lp, Tolerance tol);
+  Run run_simplex_on(glp_prob* lp, Tolerance tol, bool primal = false);
   Run run_exact_on(glp_prob* lp);
   // The answer of the last run when it is optimal and meets every bound;
   // else false with failure_ set.
@@ -116,6 +121,20 @@ class GlpkSolver : public LpSolver {
   void set_basis(const std::vector<int>& row_stat, const std::vector<int>& col_stat);
   // warm_iterations < 0: the solve started from a stored basis.
   void store_basis(const BoundVec& BL, const BoundVec& BU, long warm_iterations);
+  // Keeps the basis and the scale of the pass's first solve (restart(),
+  // min_eps()).
+  void keep_first();
+  // eps* by solves of the loaded LP, each at the eps where the proof of
+  // infeasibility of the one before runs out (glpk_eps_steps.cpp); eps_hi
+  // has a feasible point. kFailure when the search does not settle.
+  LpOutcome eps_by_steps(const EpsBounds& B, double eps_floor, double eps_hi, double& eps_star);
+  // The largest eps up to eps_hi at which a tableau row of the current
+  // basis still proves the bounds of B at that eps infeasible; eps when
+  // none does at eps.
+  double proof_bound(const EpsBounds& B, double eps, double eps_hi);
+  // Bounds of GLPK's variables (kept rows, then columns) at eps.
+  bool variable_bounds(const EpsBounds& B, double eps, std::vector<double>& lo,
+                       std::vector<double>& hi);
 
   GlpkOptions options_;
   GlpkStats stats_;
@@ -138,6 +157,13 @@ class GlpkSolver : public LpSolver {
   std::vector<int> stored_row_stat_, stored_col_stat_;  // basis being stored
   std::vector<double> col_lo_, col_hi_;                 // column bounds with the folded rows
   mutable RowVec rowscale_;                             // sum of |A(r,q) x(q)| of the last solution
+  std::vector<double> scale_ref_;  // column reference values of the scale set last
+  // The pass's first solve: whether it is still to come, whether it ended
+  // optimal, and then its basis and scale.
+  bool first_pending_ = false, first_known_ = false;
+  bool restore_ = false;  // the next solve starts from the first solve's basis
+  std::vector<int> first_row_stat_, first_col_stat_;
+  std::vector<double> first_ref_;
 };
 
 }  // namespace kavir

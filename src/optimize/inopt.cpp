@@ -114,10 +114,12 @@ struct Pass {
     }
     take(x, act);
   }
-  // The pass result from a fresh solve at eps (the last accepted one), so
-  // that the bodies do not depend on the path by which the bisection came
-  // there; BL/BU are left at last_tried, as a bisection by solves leaves
-  // them for the variation step. False when the solve fails.
+  // The pass result from a solve at eps (the last accepted one) that starts
+  // where the pass's first solve ended (restart()), so that the bodies do
+  // not depend on the path by which the bisection came there (with
+  // variation passes they feed the next pass); BL/BU are left at
+  // last_tried, as a bisection by solves leaves them for the variation step.
+  // False when the solve fails.
   bool bodies_at(double eps, double last_tried) {
     limits(eps);
     solver.restart();
@@ -134,95 +136,114 @@ struct Pass {
   }
 };
 
-// The bisection with a solve at every eps tried.
-void bisect_by_solves(Pass& p) {
-  // 1. Start of the bracket.
+// The first eps, EPS0, whichever way the bisection is decided: a real
+// solve, whose basis the eps* problem and the solve for the bodies start
+// from. True when the pass ends with it: no feasible point (the least
+// infeasible one is the result), a failed solve (STATUS 10), or an accepted
+// solve while the results are under review. show: the progress display
+// advances for it (not when the pass starts over by solves).
+bool first_eps(Pass& p, bool show) {
   p.EPS = p.EPS0;
-  double epsHi = p.EPS0, epsLo = 0.0;
-  int k = 0;
-  // The solution and the row activities of the last solve. The solver keeps
-  // its basis from one solve to the next, in this pass and the next ones, so
-  // each solve starts where the previous one ended.
+  p.limits(p.EPS);
   ColVec x;
   RowVec act;
-  for (;;) {
-    // 4, 5. Bounds for this eps and the solve.
+  const LpOutcome outcome = p.solver.solve(p.BL, p.BU, x, act);
+  if (outcome != LpOutcome::kOptimal) {
+    if (outcome == LpOutcome::kInfeasible)
+      p.least_infeasible();
+    else
+      p.STATUS = 10;
+    return true;
+  }
+  p.take(x, act);
+  if (p.C.RETCODE == kRetcodeReview) return true;
+  if (show) progress_step(p.PROGRESS, p.DSTEP, p.console);
+  return false;
+}
+
+// The bisection with a solve at every eps tried after the first (accepted)
+// one. The solver keeps its basis from one solve to the next, so each solve
+// starts where the previous one ended.
+void bisect_by_solves(Pass& p) {
+  double epsHi = p.EPS0, epsLo = 0.0;
+  ColVec x;
+  RowVec act;
+  for (int k = 1; k <= p.NSTEP; ++k) {
+    // 4, 5. The next eps, its bounds and the solve.
+    p.EPS = p.next_eps(epsLo, epsHi);
     p.limits(p.EPS);
-    const LpOutcome outcome = p.solver.solve(p.BL, p.BU, x, act);
-    if (outcome == LpOutcome::kOptimal) {
+    if (p.solver.solve(p.BL, p.BU, x, act) == LpOutcome::kOptimal) {
       // 6. Accepted.
       epsHi = p.EPS;
       p.take(x, act);
-      if (p.C.RETCODE == kRetcodeReview) return;
     } else {
       // 7. Not accepted.
       epsLo = p.EPS;
-      if (k == 0) {
-        if (outcome == LpOutcome::kInfeasible)
-          p.least_infeasible();
-        else
-          p.STATUS = 10;
-        return;
-      }
     }
-    // 8. Progress, then the next eps.
+    // 8. Progress.
     progress_step(p.PROGRESS, p.DSTEP, p.console);
-    if (k >= p.NSTEP) break;
-    ++k;
-    p.EPS = p.next_eps(epsLo, epsHi);
   }
-  // The bodies from a fresh solve at the last accepted eps; should it fail,
-  // those of the last accepted solve stay.
+  // The bodies from the solve at the last accepted eps that starts where the
+  // first solve ended; should it fail, those of the last accepted solve stay.
   p.bodies_at(epsHi, p.EPS);
 }
 
-// The bisection decided by eps*: a tried eps is feasible exactly when it is
-// at least eps*, so no solve is needed except within the tie zone, where the
-// solver's tolerances may decide either way and a real solve decides as in
-// the bisection by solves. Then one fresh solve at the last accepted eps
-// gives the bodies, as at the end of the bisection by solves. False (nothing of the pass result
-// written, PROGRESS as on entry) when that solve fails: the caller then bisects by solves.
-bool bisect_by_eps_star(Pass& p, double star, const OptimizeOptions& options) {
-  const double progress0 = p.PROGRESS;
-  p.EPS = p.EPS0;
-  double epsHi = p.EPS0, epsLo = 0.0;
-  int k = 0;
+// What the bisection decided by eps* knows about eps*: its value, or only
+// that it is at most floor, the smallest eps the bisection can try, where a
+// solve from the first solve's basis had a feasible point (x, act).
+struct Star {
+  double value = 0.0;
+  bool known = true;
+  double floor = 0.0;
   ColVec x;
   RowVec act;
-  const double tie = options.tie_relative * star + options.tie_absolute;
-  for (;;) {
-    bool feasible = p.EPS >= star;
-    if (std::abs(p.EPS - star) <= tie) {
-      p.limits(p.EPS);
-      const LpOutcome outcome = p.solver.solve(p.BL, p.BU, x, act);
-      feasible = outcome == LpOutcome::kOptimal;
-      if (!feasible && k == 0 && outcome == LpOutcome::kFailure) {
-        p.STATUS = 10;
-        return true;
-      }
-    }
-    if (feasible) {
-      epsHi = p.EPS;
-    } else {
-      epsLo = p.EPS;
-      if (k == 0) {
-        p.limits(p.EPS);
-        p.least_infeasible();
-        return true;
-      }
-    }
-    p.PROGRESS = std::min(1.0, p.PROGRESS + p.DSTEP);
-    if (k >= p.NSTEP) break;
-    ++k;
+};
+
+// The bisection decided by eps* after the first (accepted) eps: a tried eps
+// is feasible exactly when it is at least eps*, so no solve is needed except
+// within the tie zone, where the solver's tolerances may decide either way
+// and a real solve decides as in the bisection by solves. When eps* is only
+// known to be at most the floor, the zone reaches from the floor up by the
+// tie width. Then the bodies at the last accepted eps from the solve that
+// starts where the first one ended, as the bisection by solves has them.
+// False (EPS and PROGRESS as on entry) when that solve fails: the caller
+// then bisects by solves.
+bool bisect_by_eps_star(Pass& p, const Star& star, const OptimizeOptions& options) {
+  const double progress0 = p.PROGRESS;
+  double epsHi = p.EPS0, epsLo = 0.0;
+  ColVec x;
+  RowVec act;
+  const double centre = star.known ? star.value : star.floor;
+  const double tie = options.tie_relative * centre + options.tie_absolute;
+  int k = 1;
+  for (; k <= p.NSTEP; ++k) {
     p.EPS = p.next_eps(epsLo, epsHi);
+    bool feasible = p.EPS >= centre;
+    const bool in_zone =
+        star.known ? std::abs(p.EPS - centre) <= tie : p.EPS != star.floor && p.EPS <= centre + tie;
+    if (in_zone) {
+      p.limits(p.EPS);
+      feasible = p.solver.solve(p.BL, p.BU, x, act) == LpOutcome::kOptimal;
+    }
+    if (feasible)
+      epsHi = p.EPS;
+    else
+      epsLo = p.EPS;
+    p.PROGRESS = std::min(1.0, p.PROGRESS + p.DSTEP);
   }
-  if (!p.bodies_at(epsHi, p.EPS)) {
+  if (!star.known && epsHi == star.floor) {
+    // The floor's solve is the one the bodies come from.
+    p.take(star.x, star.act);
+    if (p.EPS != epsHi) p.limits(p.EPS);
+  } else if (!p.bodies_at(epsHi, p.EPS)) {
     p.PROGRESS = progress0;
+    p.EPS = p.EPS0;
+    p.limits(p.EPS);
     return false;
   }
   // The progress display once per eps tried, now that the pass stands.
   double shown = progress0;
-  for (int step = 0; step <= k; ++step) progress_step(shown, p.DSTEP, p.console);
+  for (int step = 1; step < k; ++step) progress_step(shown, p.DSTEP, p.console);
   return true;
 }
 
@@ -255,20 +276,52 @@ void INOPT(LpMatrix& AMAT, const TargetVec& TARGET, const BodyVec& NODEX, const 
   Pass p{TARGET, NODEX, NODEY,    NODEZ, PASSPROP, PASSOFFX, PASSOFFY, PASSOFFZ,
          EPS,    EPS0,  PROGRESS, DSTEP, PASSACH,  BL,       BU,       MINMASS,
          NMASS,  NEIG,  NSTEP,    KIND,  STATUS,   C,        solver,   console};
-  // While RETCODE is 5 a pass ends after its first accepted solve: one
-  // solve, nothing for eps* to save.
-  if (options.bisection == OptimizeOptions::Bisection::kEpsStar && C.RETCODE != kRetcodeReview) {
-    auto bounds = std::make_unique<EpsBounds>();  // 37 kB
-    int rows = 0;
-    eps_limits(*bounds, TARGET, MINMASS, NMASS, rows, NEIG, KIND, C);
-    double star = 0.0;
-    const LpOutcome outcome = solver.min_eps(*bounds, star);
-    if (outcome == LpOutcome::kOptimal) {
-      if (EPSSTAR != nullptr) *EPSSTAR = star;
-      if (bisect_by_eps_star(p, star, options)) return;
-    } else if (outcome == LpOutcome::kInfeasible) {
-      // No eps at all: the first eps has no feasible point either, which a
-      // solve at EPS0 confirms (least-infeasible path) below.
+  const bool by_star =
+      options.bisection == OptimizeOptions::Bisection::kEpsStar && C.RETCODE != kRetcodeReview;
+  if (first_eps(p, true)) {
+    // eps* above EPS0, for the report, when the first eps had no feasible
+    // point. (While RETCODE is 5 a pass ends after its first accepted
+    // solve, and eps* is not asked for.)
+    if (by_star && STATUS == 0 && C.RETCODE == kRetcodeReview && EPSSTAR != nullptr) {
+      auto bounds = std::make_unique<EpsBounds>();  // 37 kB
+      int rows = 0;
+      eps_limits(*bounds, TARGET, MINMASS, NMASS, rows, NEIG, KIND, C);
+      double star = 0.0;
+      if (solver.min_eps(*bounds, -1.0, 0.0, star) == LpOutcome::kOptimal) *EPSSTAR = star;
+    }
+    return;
+  }
+  if (by_star) {
+    // EPS0 was feasible, so eps* is at most EPS0. Below the smallest eps the
+    // bisection can try (every step downwards) eps* decides nothing. A solve
+    // there from the first solve's basis, as the bisection by solves makes
+    // its solve for the bodies: with a feasible point eps* is not needed
+    // (nor known), and when the bisection ends there that solve gives the
+    // bodies; without one eps* lies above it and is looked for from there.
+    auto star = std::make_unique<Star>();
+    star->floor = EPS0;
+    for (int k = 1; k <= NSTEP; ++k) star->floor = p.next_eps(0.0, star->floor);
+    p.limits(star->floor);
+    solver.restart();
+    bool found = false;
+    if (solver.solve(BL, BU, star->x, star->act) == LpOutcome::kOptimal) {
+      star->known = false;
+      found = true;
+    } else {
+      auto bounds = std::make_unique<EpsBounds>();  // 37 kB
+      int rows = 0;
+      eps_limits(*bounds, TARGET, MINMASS, NMASS, rows, NEIG, KIND, C);
+      found = solver.min_eps(*bounds, EPS0, star->floor, star->value) == LpOutcome::kOptimal;
+      if (found && EPSSTAR != nullptr) *EPSSTAR = star->value;
+    }
+    if (found) {
+      if (bisect_by_eps_star(p, *star, options)) return;
+      // The solve for the bodies failed: the pass again by solves, from the
+      // basis the first solve ended with.
+      solver.restart();
+      if (first_eps(p, false)) return;
+    } else {
+      solver.restart();
     }
   }
   bisect_by_solves(p);

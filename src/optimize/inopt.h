@@ -31,7 +31,8 @@ void achieved_values(const ColVec& x, const RowVec& act, const BodyVec& NODEX, c
 // eps tried, EPS and STATUS are the same. EPSSTAR (when given) receives the
 // pass's eps*, or -1 when it is not known: no eps has a feasible point, or
 // the solver could not tell, or the pass did not compute it (bisection by
-// solves, or RETCODE already 5).
+// solves, RETCODE already 5, or a feasible point at the smallest eps the
+// bisection can try, below which eps* decides nothing).
 void INOPT(LpMatrix& AMAT, const TargetVec& TARGET, const BodyVec& NODEX, const BodyVec& NODEY,
            const BodyVec& NODEZ, const EigMat& EIGVEC, ColVec& PASSPROP, const BodyVec& PASSOFFX,
            const BodyVec& PASSOFFY, const BodyVec& PASSOFFZ, double& EPS, double EPS0,

@@ -15,6 +15,8 @@
 namespace kavir {
 namespace {
 
+const OptimizeOptions kBySolves{.bisection = OptimizeOptions::Bisection::kSolves};
+
 using testing::ScriptedSolver;
 constexpr LpOutcome F = LpOutcome::kOptimal;
 constexpr LpOutcome I = LpOutcome::kInfeasible;
@@ -40,9 +42,10 @@ struct Pass {
     C.FORMINV = 2;
     for (int q = 1; q <= 4; ++q) weight(q) = 1;
   }
+  // The bisection by solves: a solve at every eps tried.
   void run(double eps0 = 1.0) {
     INOPT(*A, T, X, Y, Z, E, prop, DX, DY, DZ, EPS, eps0, PROGRESS, DSTEP, ach, BL, BU, 1.0, weight,
-          1, 0, NSTEP, 0, 0, STATUS, C, solver, console);
+          1, 0, NSTEP, 0, 0, STATUS, C, solver, console, kBySolves);
   }
 };
 
@@ -149,7 +152,7 @@ struct StarSolver : ScriptedSolver {
   LpOutcome star_outcome = LpOutcome::kOptimal;
   double star = 0.0;
   int star_calls = 0, restarts = 0;
-  LpOutcome min_eps(const EpsBounds&, double& eps_star) override {
+  LpOutcome min_eps(const EpsBounds&, double, double, double& eps_star) override {
     ++star_calls;
     eps_star = star;
     return star_outcome;
@@ -177,25 +180,65 @@ TEST(InoptByEpsStar, SolvesOnlyInTheTieZoneAndForTheBodies) {
     int stored_solve;  // -1: the least infeasible point
     int retcode;
     double epsstar;
+    int star_calls;
   };
-  // NSTEP 4 from EPS0 1: with eps* 0.3 the bisection tries 1, 0.5, 0.25
-  // (below), 0.375, 0.3125 and ends there.
+  // NSTEP 4 from EPS0 1: with eps* 0.3 the bisection tries 1 (always
+  // solved), 0.5, 0.25 (below), 0.375, 0.3125 and ends there. Before eps*
+  // is looked for, a solve at 0.0625, the smallest eps it could try.
   const Case cases[] = {
-      {"no eps near eps*", F, 0.3, {}, {0.3125}, 0.3125, 0, 0, 0.3},
-      {"a tried eps in the tie zone", F, 0.25, {I}, {0.25, 0.3125}, 0.3125, 1, 0, 0.25},
-      {"the tie zone decides feasible", F, 0.25, {}, {0.25, 0.25}, 0.1875, 1, 0, 0.25},
-      {"eps* above EPS0", F, 2.0, {}, {}, 1.0, -1, 5, 2.0},
-      {"no eps at all", I, 0.0, {I}, {1.0}, 1.0, -1, 5, -1},
-      {"no answer: by solves", X, 0.0, {}, {1, 0.5, 0.25, 0.125, 0.0625, 0.0625}, 0.0625, 5, 0, -1},
-      {"the fresh solve fails: by solves",
+      {"no eps near eps*", F, 0.3, {F, I}, {1, 0.0625, 0.3125}, 0.3125, 2, 0, 0.3, 1},
+      {"a tried eps in the tie zone",
+       F,
+       0.25,
+       {F, I, I},
+       {1, 0.0625, 0.25, 0.3125},
+       0.3125,
+       3,
+       0,
+       0.25,
+       1},
+      {"the tie zone decides feasible",
+       F,
+       0.25,
+       {F, I},
+       {1, 0.0625, 0.25, 0.25},
+       0.1875,
+       3,
+       0,
+       0.25,
+       1},
+      {"a feasible point at the smallest eps: its bodies, eps* not looked for",
        F,
        0.3,
-       {X, F, F, I, F, F},
-       {0.3125, 1, 0.5, 0.25, 0.375, 0.3125, 0.3125},
-       0.3125,
+       {},
+       {1, 0.0625},
+       0.0625,
+       1,
+       0,
+       -1,
+       0},
+      {"eps* above EPS0", F, 2.0, {I}, {1}, 1.0, -1, 5, 2.0, 1},
+      {"no eps at all", I, 0.0, {I}, {1.0}, 1.0, -1, 5, -1, 1},
+      {"no answer: by solves",
+       X,
+       0.0,
+       {F, I},
+       {1, 0.0625, 0.5, 0.25, 0.125, 0.0625, 0.0625},
+       0.0625,
        6,
        0,
-       0.3},
+       -1,
+       1},
+      {"the solve for the bodies fails: by solves",
+       F,
+       0.3,
+       {F, I, X, F, F, I, F, F, F},
+       {1, 0.0625, 0.3125, 1, 0.5, 0.25, 0.375, 0.3125, 0.3125},
+       0.3125,
+       8,
+       0,
+       0.3,
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -205,7 +248,7 @@ TEST(InoptByEpsStar, SolvesOnlyInTheTieZoneAndForTheBodies) {
     p.star_solver.script = c.script;
     p.run_star();
     EXPECT_EQ(p.STATUS, 0);
-    EXPECT_EQ(p.star_solver.star_calls, 1);
+    EXPECT_EQ(p.star_solver.star_calls, c.star_calls);
     ASSERT_EQ(p.star_solver.eps.size(), c.solved.size());
     for (size_t k = 0; k < c.solved.size(); ++k)
       EXPECT_DOUBLE_EQ(p.star_solver.eps[k], c.solved[k]) << k;
@@ -244,7 +287,7 @@ struct Stage {
     S->TARGET(5) = S->TARGET(6) = S->TARGET(7) = 1;
     C.FORMINV = 2;
   }
-  void run() { OUTOPT(*S, C, solver, console); }
+  void run() { OUTOPT(*S, C, solver, console, kBySolves); }
 };
 
 TEST(Outopt, AFailingFirstPassIsReported) {

@@ -37,22 +37,29 @@ class LpSolver {
   // even that fails.
   virtual bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) = 0;
 
-  // The next solve starts afresh, as the first solve after load() does when
-  // no earlier basis is at hand: from the solver's standard start, with its
-  // scaling taken from that solve's bounds. Its answer then depends only on
-  // the loaded problem and the bounds, not on the solves before it; the pass
-  // takes its bodies from such a solve however it found the eps. (A solver
-  // without a history ignores it.)
+  // The next solve starts where the first solve after load() ended, when
+  // that one was optimal (else from the solver's standard start, with its
+  // scaling taken from that solve's bounds). Its answer then depends only on
+  // the loaded problem, the first solve's bounds and its own, not on the
+  // solves in between; the pass takes its bodies from such a solve however
+  // it found the eps. (A solver without a history ignores it.)
   virtual void restart() {}
 
   // eps*, the smallest eps >= 0 at which the loaded LP has a feasible point
   // when its bounds are those of B (1..n + nclin): one LP over the same rows
-  // with eps as a further variable, minimised. kOptimal: eps_star holds it;
-  // kInfeasible: no eps has a feasible point; kFailure: no answer (a solver
-  // that cannot solve this form always says so, and the pass then bisects
-  // by solves).
-  virtual LpOutcome min_eps(const EpsBounds& B, double& eps_star) {
+  // with eps as a further variable, minimised. eps_feasible >= 0: the first
+  // solve after load() was optimal with the bounds of B at that eps, so eps*
+  // is at most that and the solver may start from that solve's answer; < 0:
+  // nothing is known. eps_floor: where the search may start, an eps at
+  // which the caller found no feasible point (eps* is then above it; an
+  // answer below it is right all the same). kOptimal: eps_star holds it; kInfeasible: no eps has a
+  // feasible point; kFailure: no answer (a solver that cannot solve this
+  // form always says so, and the pass then bisects by solves).
+  virtual LpOutcome min_eps(const EpsBounds& B, double eps_feasible, double eps_floor,
+                            double& eps_star) {
     (void)B;
+    (void)eps_feasible;
+    (void)eps_floor;
     eps_star = 0.0;
     return LpOutcome::kFailure;
   }

@@ -6,12 +6,18 @@
 namespace kavir {
 
 struct OptimizeOptions {
-  // kEpsStar: one LP over (x, eps) gives eps*, the smallest eps with a
-  // feasible point; every eps the bisection tries is feasible exactly when
-  // it is at least eps*, so the verdicts need no solve, except within the
-  // tie zone around eps*, where a real solve decides. The bodies come from
-  // one solve at the last accepted eps. kSolves: a solve at every eps tried.
-  // Both give the same sequence of eps, EPSEND and return code.
+  // kEpsStar: after the solve at EPS0, a solve at the smallest eps the
+  // bisection can try; without a feasible point there, eps* (the smallest
+  // eps with one) is found by the solver (LpSolver::min_eps). Every eps the
+  // bisection tries is feasible exactly when it is at least eps*, so the
+  // verdicts need no solve, except within the tie zone around eps* (above
+  // the smallest eps, when a feasible point is there), where a real solve
+  // decides. kSolves: a solve at every eps tried. Either way the bodies come
+  // from a solve at the last accepted eps that starts where the solve at
+  // EPS0 ended, and the sequence of eps, EPSEND and return code are the
+  // same. Measured on 50 bodies, 10 eigenvectors, KIND 2 (optimize_bench):
+  // one pass with NSTEP 10 takes 9.7 ms against 19.4 ms, with NSTEP 20
+  // 43 ms against 96 ms.
   enum class Bisection { kEpsStar, kSolves };
   Bisection bisection = Bisection::kEpsStar;
   // Half-width of the tie zone: a tried eps with |eps - eps*| <= tie_relative

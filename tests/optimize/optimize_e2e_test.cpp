@@ -289,8 +289,13 @@ TEST_P(BothBisections, EndTheSame) {
   ASSERT_EQ(by_star->C.NPASS, by_solves->C.NPASS);
   for (int p = 1; p <= by_star->C.NPASS; ++p) {
     EXPECT_EQ(by_star->C.PASSEPS(p), by_solves->C.PASSEPS(p)) << "pass " << p - 1;
-    // Every pass of these jobs has an eps* (a feasible point at EPS0).
-    EXPECT_GE(by_star->C.PASSEPSSTAR(p), 0.0) << "pass " << p - 1;
+    // Every pass of these jobs has a feasible point at EPS0, so eps* is
+    // known, unless it lies below the smallest eps the bisection can try
+    // (every step downwards), where the pass then ends.
+    double floor = A.EPS0;
+    for (int k = 1; k <= A.NSTEP; ++k) floor *= 0.5 * (1.0 + by_star->C.SAMPLE);
+    if (by_star->C.PASSEPSSTAR(p) < 0.0)
+      EXPECT_DOUBLE_EQ(by_star->C.PASSEPS(p), floor) << "pass " << p - 1;
   }
   EXPECT_EQ(console_star.progress_values, console_solves.progress_values);
   EXPECT_LT(s1.stats().solves, s2.stats().solves);

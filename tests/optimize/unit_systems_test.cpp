@@ -148,8 +148,9 @@ class RecordingSolver : public LpSolver {
     ++least;
     return glpk.least_infeasible(BL, BU, x, act);
   }
-  LpOutcome min_eps(const EpsBounds& B, double& eps_star) override {
-    return glpk.min_eps(B, eps_star);
+  LpOutcome min_eps(const EpsBounds& B, double eps_feasible, double eps_floor,
+                    double& eps_star) override {
+    return glpk.min_eps(B, eps_feasible, eps_floor, eps_star);
   }
   void restart() override { glpk.restart(); }
   SolverCounts counts() const override { return glpk.counts(); }
