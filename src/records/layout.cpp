@@ -1,7 +1,7 @@
 #include "layout.h"
 
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -184,6 +184,14 @@ std::string_view trim(std::string_view f) {
   while (a < b && f[a] == ' ') ++a;
   while (b > a && f[b - 1] == ' ') --b;
   return f.substr(a, b - a);
+}
+
+// The columns pos .. pos + width - 1 of the line as far as the line has
+// them: a numeric field reads the same with or without the blanks a short
+// line lacks, so it needs no padded copy.
+std::string_view numeric_field(std::string_view line, size_t pos, int width) {
+  if (pos >= line.size()) return {};
+  return line.substr(pos, std::min(line.size() - pos, static_cast<size_t>(width)));
 }
 
 std::string field_of(std::string_view line, size_t pos, int width) {
@@ -411,37 +419,63 @@ bool read_real_field(std::string_view field, int decimals, double& value) {
   std::string_view f = trim(field);
   value = 0.0;
   if (f.empty()) return true;
+  // The common case first: a field that from_chars reads as it stands (an
+  // optional minus, a digit or point first, so no NaN or Inf; a point or no
+  // implied decimals; an exponent, if any, with E or e) and reads to its
+  // end. Anything else, an error included, goes the full way below.
+  {
+    const size_t lead = f[0] == '-' ? 1 : 0;
+    const char c0 = lead < f.size() ? f[lead] : ' ';
+    if ((c0 == '.' || (c0 >= '0' && c0 <= '9')) &&
+        (decimals == 0 || f.find('.') != std::string_view::npos)) {
+      double v = 0.0;
+      const char* end = f.data() + f.size();
+      const std::from_chars_result r =
+          std::from_chars(f.data(), end, v, std::chars_format::general);
+      if (r.ec == std::errc() && r.ptr == end && std::isfinite(v)) {
+        value = v;
+        return true;
+      }
+    }
+  }
   // sign, digits with at most one point, then an optional exponent:
   // E/D (either case) with an optional sign, or a bare sign, then digits.
-  std::string mant;
   size_t p = 0;
-  if (f[p] == '+' || f[p] == '-') mant.push_back(f[p++]);
+  const bool neg = f[p] == '-';
+  if (f[p] == '+' || f[p] == '-') ++p;
+  const size_t mant_begin = p;
   bool point = false;
   int ndigits = 0;
+  // The decimal order of the leading nonzero digit (as a count of digits
+  // before the point), to tell an underflow from an overflow.
+  long long order = 0;
+  bool nonzero = false;
   for (; p < f.size(); ++p) {
-    char c = f[p];
+    const char c = f[p];
     if (c >= '0' && c <= '9') {
-      mant.push_back(c);
       ++ndigits;
+      if (c != '0') nonzero = true;
+      if (!point && nonzero) ++order;
+      if (point && !nonzero) --order;
     } else if (c == '.' && !point) {
       point = true;
-      mant.push_back(c);
     } else {
       break;
     }
   }
   if (ndigits == 0) return false;
+  const std::string_view mant = f.substr(mant_begin, p - mant_begin);
   long long exp10 = 0;
   if (p < f.size()) {
-    char c = f[p];
-    bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
+    const char c = f[p];
+    const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
     if (!letter && c != '+' && c != '-') return false;
     if (letter) ++p;
     bool eneg = false;
     if (p < f.size() && (f[p] == '+' || f[p] == '-')) eneg = f[p++] == '-';
     if (p >= f.size()) return false;
     for (; p < f.size(); ++p) {
-      char d = f[p];
+      const char d = f[p];
       if (d < '0' || d > '9') return false;
       exp10 = exp10 * 10 + (d - '0');
       if (exp10 > 100000) return false;
@@ -450,19 +484,52 @@ bool read_real_field(std::string_view field, int decimals, double& value) {
   }
   // Without a point the digits carry d implied decimals.
   if (!point) exp10 -= decimals;
-  std::string text = mant + "e" + std::to_string(exp10);
-  errno = 0;
-  char* end = nullptr;
-  double v = std::strtod(text.c_str(), &end);
-  if (!std::isfinite(v)) return false;
-  if (errno == ERANGE && std::fabs(v) > 1.0) return false;  // overflow
+  // "-digits.digitse<exp10>" for from_chars, on the stack unless the field
+  // is wider than any listing's.
+  char small[128];
+  std::string large;
+  const size_t need = mant.size() + 32;
+  char* buf = small;
+  if (need > sizeof small) {
+    large.resize(need);
+    buf = large.data();
+  }
+  char* end = buf;
+  if (neg) *end++ = '-';
+  std::memcpy(end, mant.data(), mant.size());
+  end += mant.size();
+  *end++ = 'e';
+  end = std::to_chars(end, buf + need, exp10).ptr;
+  double v = 0.0;
+  const std::from_chars_result r = std::from_chars(buf, end, v, std::chars_format::general);
+  if (r.ec == std::errc::result_out_of_range) {
+    // Out of the range of a double: below it the value is 0, above it the
+    // line is unreadable.
+    if (!nonzero || order + exp10 <= 0) {
+      value = neg ? -0.0 : 0.0;
+      return true;
+    }
+    return false;
+  }
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
   value = v;
   return true;
 }
 
 ReadResult read_record(const Layout& layout, const LineSource& source, std::vector<Field>& out) {
   out.clear();
-  std::string line;
+  // One line buffer for every record read: its capacity stays, so a line
+  // costs no allocation. (A source that reads records itself gets a buffer
+  // of its own.)
+  static thread_local int depth = 0;
+  static thread_local std::string shared;
+  std::string own;
+  std::string& line = depth == 0 ? shared : own;
+  struct Depth {
+    int& d;
+    explicit Depth(int& x) : d(x) { ++d; }
+    ~Depth() { --d; }
+  } guard(depth);
   if (!source(line)) return ReadResult::End;
   size_t pos = 0;
   bool ok = true;
@@ -480,7 +547,7 @@ ReadResult read_record(const Layout& layout, const LineSource& source, std::vect
         break;
       case LayoutItem::Kind::Int: {
         long long v = 0;
-        if (!read_int_field(field_of(line, pos, it.width), v)) ok = false;
+        if (!read_int_field(numeric_field(line, pos, it.width), v)) ok = false;
         out.emplace_back(v);
         pos += static_cast<size_t>(it.width);
         break;
@@ -488,7 +555,7 @@ ReadResult read_record(const Layout& layout, const LineSource& source, std::vect
       case LayoutItem::Kind::Fixed:
       case LayoutItem::Kind::Exp: {
         double v = 0.0;
-        if (!read_real_field(field_of(line, pos, it.width), it.decimals, v)) ok = false;
+        if (!read_real_field(numeric_field(line, pos, it.width), it.decimals, v)) ok = false;
         out.emplace_back(v);
         pos += static_cast<size_t>(it.width);
         break;

@@ -108,6 +108,15 @@ TEST(LayoutRead, ReadingRules) {
       {"(E8.0)", "    Inf ", ReadResult::Unreadable, {}},
       {"(E8.0)", "   1E999", ReadResult::Unreadable, {}},  // out of range of a double
       {"(E8.0)", "  1E-999", ReadResult::Ok, {0.0}},       // underflow reads as zero
+      // Range limits where the leading digit sits far from the point.
+      {"(E12.0)", "0.0001E-305", ReadResult::Ok, {1e-309}},   // subnormal, kept
+      {"(E12.0)", "0.00001E-320", ReadResult::Ok, {0.0}},     // below: zero
+      {"(E12.0)", " -1E-999", ReadResult::Ok, {-0.0}},        // negative underflow
+      {"(E12.0)", "10000E+305", ReadResult::Unreadable, {}},  // 1e309
+      {"(E12.0)", "0.001E+310", ReadResult::Ok, {1e307}},
+      {"(F8.2)", "1-999", ReadResult::Ok, {0.0}},  // implied decimals, bare sign
+      {"(E140.0)", std::string(130, '0') + "12.5", ReadResult::Ok, {12.5}},  // long field
+      {"(E140.0)", "0." + std::string(130, '0') + "1E+131", ReadResult::Ok, {1.0}},
       {"(E8.0)", "  1.2.3 ", ReadResult::Unreadable, {}},
       {"(E8.0)", "   1.5E ", ReadResult::Unreadable, {}},
       {"(E8.0)", "    .   ", ReadResult::Unreadable, {}},
