@@ -17,6 +17,11 @@ struct Parser {
   std::string_view t;
   size_t p = 0;
   std::string err;
+  // Groups nest by recursion; a bound on the depth keeps a layout of
+  // thousands of '(' from overflowing the stack. The program's own layouts
+  // nest one deep.
+  static constexpr int kMaxDepth = 16;
+  int depth = 0;
 
   void skip_blanks() {
     while (p < t.size() && (t[p] == ' ' || t[p] == '\t')) ++p;
@@ -113,7 +118,11 @@ struct Parser {
       ++p;
       size_t start = out.size();
       std::vector<LayoutItem> group;
-      if (!list(group, false, nullptr)) return false;
+      if (depth >= kMaxDepth) return fail("groups nested too deeply");
+      ++depth;
+      const bool listed = list(group, false, nullptr);
+      --depth;
+      if (!listed) return false;
       ++p;  // ')'
       long long count = n < 0 ? 1 : n;
       if (group.empty()) return fail("empty group");

@@ -69,6 +69,11 @@ TEST(LayoutParse, RejectsMalformedLayouts) {
     EXPECT_FALSE(parse_layout(b, l)) << b;
     EXPECT_TRUE(l.items.empty()) << b;
   }
+  // Groups nested 100,000 deep (found by fuzzing: the parser's recursion
+  // overflowed the stack) are refused; 16 deep still parse.
+  Layout deep;
+  EXPECT_FALSE(parse_layout(std::string(100000, '(') + "I4" + std::string(100000, ')'), deep));
+  EXPECT_TRUE(parse_layout(std::string(17, '(') + "I4" + std::string(17, ')'), deep));
   Layout l;
   EXPECT_TRUE(parse_layout(" ( 10i4 , 5e8.0 ) ", l));
   EXPECT_EQ(l.items.size(), 15u);
