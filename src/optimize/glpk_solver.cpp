@@ -140,6 +140,7 @@ void GlpkSolver::forget_problem() {
   usable_ = false;
   n_ = nclin_ = glpk_rows_ = 0;
   bases_.entries.clear();
+  restart_bases_.entries.clear();
   first_pending_ = first_known_ = restore_ = false;
 }
 
@@ -177,7 +178,10 @@ void GlpkSolver::load(int n, int nclin, const LpMatrix& A, const ColVec& c) {
   // pass starts from the last basis of the previous one. Otherwise a new
   // problem whose first solve starts from the standard basis.
   const bool keep = options_.keep_basis && lp_ != nullptr && n == n_ && folding_.kept == glpk_rows_;
-  if (n != n_ || folding_.kept != glpk_rows_) bases_.entries.clear();
+  if (n != n_ || folding_.kept != glpk_rows_) {
+    bases_.entries.clear();
+    restart_bases_.entries.clear();
+  }
   if (lp_ == nullptr) lp_ = glp_create_prob();
   if (!keep) {
     glp_erase_prob(lp_);
@@ -426,13 +430,26 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
+  // A restarted solve at bounds where a restarted solve of an earlier pass
+  // ended starts from that one's basis: the passes of a stage solve at the
+  // same eps with a matrix changed only a little, and the first solve's
+  // basis is hundreds of iterations away from a narrow band (50 bodies, 10
+  // eigenvectors: about 700 iterations, 40 ms, against a refactorization
+  // and a few iterations). Only restarted solves are kept for this, so the
+  // start does not depend on how the bisection reached its eps.
+  const StoredBasis* restart_basis =
+      restore_ && options_.pass_bases ? find_basis(restart_bases_, n_ + nclin_, BL, BU) : nullptr;
   if (restore_) {
-    // The basis and the scale the pass's first solve ended with. Through
-    // the standard basis, so that GLPK factorizes the basis anew and the
-    // run does not depend on the solves made since.
+    // The basis and the scale the pass's first solve ended with (or the
+    // stored one above). Through the standard basis, so that GLPK
+    // factorizes the basis anew and the run does not depend on the solves
+    // made since.
     glp_std_basis(lp_);
     if (!first_ref_.empty()) set_scaling(first_ref_);
-    set_basis(first_row_stat_, first_col_stat_);
+    if (restart_basis != nullptr)
+      set_basis(restart_basis->row_stat, restart_basis->col_stat);
+    else
+      set_basis(first_row_stat_, first_col_stat_);
     scale_pending_ = false;
   } else if (scale_pending_ || fresh_) {
     scale_from_bounds();
@@ -442,6 +459,7 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
 
   const long iterations_before = stats_.iterations;
   const bool fresh = fresh_ || restore_;
+  const bool restarted = restore_;
   fresh_ = restore_ = false;
   const bool first = first_pending_;
   first_pending_ = false;
@@ -453,8 +471,17 @@ LpOutcome GlpkSolver::solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, R
     set_basis(row_stat_, col_stat_);
     run = run_simplex(Tolerance::kNormal);
   }
-  if (options_.pass_bases && (run == Run::kOptimal || run == Run::kInfeasible))
+  if (restart_basis != nullptr && run == Run::kOther && usable_) {
+    // Nor the earlier pass's: from the first solve's basis, as without it.
+    glp_std_basis(lp_);
+    set_basis(first_row_stat_, first_col_stat_);
+    run = run_simplex(Tolerance::kNormal);
+  }
+  if (options_.pass_bases && (run == Run::kOptimal || run == Run::kInfeasible)) {
     store_basis(BL, BU, stored ? -1 : stats_.iterations - iterations_before);
+    if (restarted)
+      keep_basis(restart_bases_, n_ + nclin_, BL, BU, stored_row_stat_, stored_col_stat_, -1);
+  }
   if (run == Run::kInfeasible) {
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;

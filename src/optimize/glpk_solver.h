@@ -153,7 +153,8 @@ class GlpkSolver : public LpSolver {
   std::vector<double> value_;
   RowFolding folding_;
   BasisStore bases_;
-  std::vector<int> row_stat_, col_stat_;                // basis before a stored one
+  BasisStore restart_bases_;              // bases of restarted solves (restart()) only
+  std::vector<int> row_stat_, col_stat_;  // basis before a stored one
   std::vector<int> stored_row_stat_, stored_col_stat_;  // basis being stored
   std::vector<double> col_lo_, col_hi_;                 // column bounds with the folded rows
   mutable RowVec rowscale_;                             // sum of |A(r,q) x(q)| of the last solution

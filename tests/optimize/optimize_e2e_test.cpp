@@ -294,8 +294,9 @@ TEST_P(BothBisections, EndTheSame) {
     // (every step downwards), where the pass then ends.
     double floor = A.EPS0;
     for (int k = 1; k <= A.NSTEP; ++k) floor *= 0.5 * (1.0 + by_star->C.SAMPLE);
-    if (by_star->C.PASSEPSSTAR(p) < 0.0)
+    if (by_star->C.PASSEPSSTAR(p) < 0.0) {
       EXPECT_DOUBLE_EQ(by_star->C.PASSEPS(p), floor) << "pass " << p - 1;
+    }
   }
   EXPECT_EQ(console_star.progress_values, console_solves.progress_values);
   EXPECT_LT(s1.stats().solves, s2.stats().solves);
