@@ -266,9 +266,13 @@ std::string format_int(long long v, int width) {
 std::string format_fixed(double v, int width, int decimals) {
   if (!std::isfinite(v)) return stars(width);
   if (std::fabs(v) >= 1e300) return stars(width);
+  // to_chars with a precision writes what printf's %.*f writes (exactly
+  // rounded), without its locale and stream overhead: the MBS files hold
+  // tens of thousands of numbers.
   char buf[400];
-  std::snprintf(buf, sizeof buf, "%.*f", decimals, v);
-  std::string s(buf);
+  const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
+  if (r.ec != std::errc()) return stars(width);
+  std::string s(buf, r.ptr);
   // A value that rounds to zero is written without a minus sign.
   if (s[0] == '-' && s.find_first_not_of("-0.") == std::string::npos) s.erase(0, 1);
   if (static_cast<int>(s.size()) > width) drop_leading_zero(s);
@@ -288,9 +292,12 @@ std::string format_exp(double v, int width, int decimals) {
     }
   } else {
     char buf[128];
-    // d significant digits: d.ddd...E+xx, then shifted to 0.ddd...E+(xx+1)
-    std::snprintf(buf, sizeof buf, "%.*E", decimals - 1, std::fabs(v));
-    const char* e = std::strchr(buf, 'E');
+    // d significant digits: d.ddd...e+xx, then shifted to 0.ddd...E+(xx+1)
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(v),
+                                 std::chars_format::scientific, decimals - 1);
+    if (r.ec != std::errc()) return stars(width);
+    *r.ptr = '\0';
+    const char* e = std::strchr(buf, 'e');
     for (const char* q = buf; q < e; ++q)
       if (*q != '.') digits.push_back(*q);
     exp10 = std::atoi(e + 1) + 1;

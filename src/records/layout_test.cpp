@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 namespace kavir {
 namespace {
@@ -56,6 +60,35 @@ TEST(LayoutWrite, ItemKindsRepeatsAndGroups) {
     ASSERT_TRUE(parse_layout(c.layout, l, &err)) << c.layout << ": " << err;
     EXPECT_EQ(format_line(l, c.values), c.expected) << c.layout;
   }
+}
+
+// The digits of Fw.d and Ew.d are the exactly rounded ones printf gives,
+// also for ties of the binary value (0.125 to two decimals) and across the
+// whole range of magnitudes the files hold.
+TEST(LayoutWrite, DigitsAreThoseOfPrintf) {
+  std::vector<double> values = {0.125, 0.375, 2.5, -2.5, 1e-300, 5e-324, 123456789.5, 0.05, 0.15};
+  std::uint64_t seed = 12345;
+  for (int i = 0; i < 2000; ++i) {
+    seed = seed * 6364136223846793005ull + 1442695040888963407ull;
+    const double mantissa = static_cast<double>(seed >> 11) / 9007199254740992.0 - 0.5;
+    values.push_back(std::ldexp(mantissa, static_cast<int>(seed % 120) - 60));
+  }
+  char buf[512];
+  for (const double v : values)
+    for (int d = 0; d <= 12; d += 3) {
+      std::snprintf(buf, sizeof buf, "%.*f", d, v);
+      std::string want = buf;
+      if (want[0] == '-' && want.find_first_not_of("-0.") == std::string::npos) want.erase(0, 1);
+      EXPECT_EQ(format_fixed(v, 60, d), std::string(60 - want.size(), ' ') + want)
+          << v << " F " << d;
+      if (d == 0 || v == 0.0) continue;
+      std::snprintf(buf, sizeof buf, "%.*E", d - 1, std::fabs(v));
+      std::string digits;
+      for (const char* q = buf; *q != 'E'; ++q)
+        if (*q != '.') digits += *q;
+      const std::string got = format_exp(v, 30, d);
+      EXPECT_NE(got.find("0." + digits), std::string::npos) << v << " E " << d << ": " << got;
+    }
 }
 
 TEST(LayoutParse, RejectsMalformedLayouts) {

@@ -107,14 +107,25 @@ class FileReader : public LineReader {
  public:
   explicit FileReader(FILE* f) : f_(f) {}
   ~FileReader() override { std::fclose(f_); }
+  // Lines cut from blocks of the file: the first listing has 1.9 MB in
+  // 25,000 lines, and a character at a time through the stream cost more
+  // than converting its numbers.
   bool read_line(std::string& line) override {
     line.clear();
-    int c;
     bool any = false;
-    while ((c = std::getc(f_)) != EOF) {
+    while (true) {
+      if (pos_ == end_ && !refill()) break;
       any = true;
-      if (c == '\n') break;
-      line.push_back(static_cast<char>(c));
+      const char* start = buf_ + pos_;
+      const void* nl = std::memchr(start, '\n', end_ - pos_);
+      if (nl != nullptr) {
+        const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - start);
+        line.append(start, len);
+        pos_ += len + 1;
+        break;
+      }
+      line.append(start, end_ - pos_);
+      pos_ = end_;
     }
     if (!any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
@@ -122,7 +133,14 @@ class FileReader : public LineReader {
   }
 
  private:
+  bool refill() {
+    pos_ = 0;
+    end_ = std::fread(buf_, 1, sizeof buf_, f_);
+    return end_ > 0;
+  }
   FILE* f_;
+  char buf_[1 << 16];
+  size_t pos_ = 0, end_ = 0;
 };
 
 // The process id that names this process's temporary files.

@@ -101,6 +101,15 @@ TEST(RealDisk, ReadsLinesWithoutTheirLineEnds) {
       {"a CR inside a line stays", "a\rb\r\n", {"a\rb"}},
       {"one empty line", "\n", {""}},
       {"an empty file", "", {}},
+      // Lines longer than the reader's block, and a CR LF split between two
+      // blocks (the block is 65536 bytes).
+      {"a line over two blocks", std::string(70000, 'x') + "\nb\n", {std::string(70000, 'x'), "b"}},
+      {"CR LF across a block end",
+       std::string(65535, 'y') + "\r\nb",
+       {std::string(65535, 'y'), "b"}},
+      {"LF as the block's last byte",
+       std::string(65535, 'z') + "\n\nc",
+       {std::string(65535, 'z'), "", "c"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
