@@ -1,6 +1,7 @@
 #include "driver/kavir.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -64,7 +65,7 @@ std::unique_ptr<HeldLock> lock_job(const ModelStore& S, Io& io, const std::strin
 
 }  // namespace
 
-int KAVIR(RunData& run, Io& io, LpSolver& solver) {
+int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
   static const Layout kReturnLine = must_parse("(/,' ( Rueckkehrcode : ',I6,'  )')");
   ModelStore& S = run.S;
   CommonArea& C = run.C;
@@ -74,6 +75,14 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
   RunFailure failure;
   DynamicCheck check;
   bool to_check = false;
+  StageTimes spent;
+  auto mark = std::chrono::steady_clock::now();
+  // Adds the time since the last mark to one part.
+  auto lap = [&mark](double& part) {
+    const auto now = std::chrono::steady_clock::now();
+    part += std::chrono::duration<double>(now - mark).count();
+    mark = now;
+  };
 
   // 1. Return code 0.
   C.RETCODE = 0;
@@ -83,6 +92,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
   const std::unique_ptr<HeldLock> lock = lock_job(S, io, job);
   // 3. Control file and FE data.
   KNINP(S, C, io);
+  lap(spent.read);
   // 4.
   S.PROGRESS = 0.0;
   if (S.STATUS != 0) {
@@ -95,6 +105,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
     // 7. Optimization.
     OUTOPT(S, C, solver, io.platform.console);
     io.platform.console.progress_end();
+    lap(spent.fit);
     if (S.STATUS != 0) {
       C.RETCODE = 10 * S.STATUS;
       failure = {"optimization", S.STATUS, S.IOUNIT};
@@ -110,7 +121,9 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
       } else {
         // The fitted model against the FE eigenpairs, with the moments of
         // inertia as the MBS files got them.
+        lap(spent.write);
         check = check_dynamics(S, C);
+        lap(spent.check);
       }
     }
   }
@@ -212,6 +225,8 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver) {
   }
   // 13. Beep.
   io.platform.console.beep();
+  lap(spent.write);
+  if (times != nullptr) *times = spent;
   return C.RETCODE;
 }
 

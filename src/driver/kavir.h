@@ -25,9 +25,17 @@ struct RunData {
 // (the program's main hands it GLPK; tests can script one).
 int KAVIR(Platform& platform, LpSolver& solver);
 
+// Wall-clock seconds of the run's parts, for the benchmarks: reading (job
+// name, control file and FE listings), fitting, the dynamic check, and
+// writing (report, MBS and matrix files, listing, return-code and result
+// files, each put in place).
+struct StageTimes {
+  double read = 0.0, fit = 0.0, check = 0.0, write = 0.0;
+};
+
 // The same run on run data and open files supplied by the caller (tests look
-// at the model data after the run).
-int KAVIR(RunData& run, Io& io, LpSolver& solver);
+// at the model data after the run); times, when given, receives the split.
+int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times = nullptr);
 
 // Progress step per linear program: 1/(NSTEP+1), divided by NVAR+1 when
 // variation passes run and |KIND| is not 1.
