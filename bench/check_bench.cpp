@@ -1,6 +1,8 @@
 // The dynamic check on the largest job, 50 bodies and 10 eigenvectors (a
-// 300 x 300 eigenproblem), against a full generalized decomposition with all
-// vectors for reference; and the forming of JOB.json and JOB.html.
+// 300 x 300 eigenproblem), with its lowest modes from the partial solver and
+// from the full tridiagonal reduction, against a full generalized
+// decomposition with all vectors for reference; and the forming of JOB.json
+// and JOB.html.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 
 #include "check/html_page.h"
 #include "check/json_result.h"
+#include "check/lowest_modes.h"
 #include "check/mass_matrix.h"
 #include "check/modal_check.h"
 #include "job_store.h"
@@ -47,6 +50,59 @@ void BM_DynamicCheck50(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_DynamicCheck50)->Unit(benchmark::kMillisecond);
+
+// The same check with the lowest modes from the full tridiagonal reduction,
+// as before the partial solver: the before and after in one run.
+void BM_DynamicCheck50_FullTridiagonal(benchmark::State& state) {
+  const StoredJob& job = largest_job();
+  set_modes_path(ModesPath::kFull);
+  for (auto _ : state) {
+    DynamicCheck d = check_dynamics(job.S, job.C);
+    if (d.state != CheckState::kDone) state.SkipWithError(d.reason.c_str());
+    benchmark::DoNotOptimize(d);
+  }
+  set_modes_path(ModesPath::kPartial);
+}
+BENCHMARK(BM_DynamicCheck50_FullTridiagonal)->Unit(benchmark::kMillisecond);
+
+// The eigenproblem of the check alone (10 modes of 300 degrees of freedom),
+// both ways.
+template <bool full>
+void BM_LowestModes50(benchmark::State& state) {
+  const StoredJob& job = largest_job();
+  const Eigen::MatrixXd K = stiffness_matrix(job.C, 300);
+  std::vector<Block6> blocks;
+  for (int i = 1; i <= 50; ++i) blocks.push_back(body_block(job.S, i));
+  for (auto _ : state) {
+    Modes m = full ? lowest_modes_full(K, blocks, 10) : lowest_modes(K, blocks, 10);
+    if (!m.ok || m.path != (full ? ModesPath::kFull : ModesPath::kPartial))
+      state.SkipWithError("unexpected path");
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_LowestModes50<false>)->Name("BM_LowestModes50")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LowestModes50<true>)
+    ->Name("BM_LowestModes50_FullTridiagonal")
+    ->Unit(benchmark::kMillisecond);
+
+// The same with a dense K: the job's K plus a small rank-one term that fills
+// every block (a condensed stiffness matrix couples every body to every
+// other), so the factorisation is the dense one. The full reduction costs the
+// same on any K.
+void BM_LowestModes50_DenseK(benchmark::State& state) {
+  const StoredJob& job = largest_job();
+  Eigen::MatrixXd K = stiffness_matrix(job.C, 300);
+  const Eigen::VectorXd u = Eigen::VectorXd::LinSpaced(300, 1.0, 2.0);
+  K += 1e-6 * K.diagonal().maxCoeff() * u * u.transpose();
+  std::vector<Block6> blocks;
+  for (int i = 1; i <= 50; ++i) blocks.push_back(body_block(job.S, i));
+  for (auto _ : state) {
+    Modes m = lowest_modes(K, blocks, 10);
+    if (!m.ok || m.path != ModesPath::kPartial) state.SkipWithError("unexpected path");
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_LowestModes50_DenseK)->Unit(benchmark::kMillisecond);
 
 // Reference: the same eigenproblem with every eigenvector.
 void BM_FullGeneralizedSolver50(benchmark::State& state) {
