@@ -106,7 +106,7 @@ BlockPattern block_pattern(const Eigen::MatrixXd& K) {
 
 bool block_path_pays(const BlockPattern& p) {
   const int nb = p.bodies;
-  return nb >= 1 && nb <= 100 && 4 * p.factor_blocks <= nb * (nb + 1) / 2;
+  return nb >= 1 && nb <= 100 && 2 * p.factor_blocks <= nb * (nb + 1) / 2;
 }
 
 bool block_cholesky(const BlockPattern& p, const Eigen::MatrixXd& K,

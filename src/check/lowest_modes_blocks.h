@@ -32,10 +32,11 @@ struct BlockPattern {
 // K of order 6 x bodies.
 BlockPattern block_pattern(const Eigen::MatrixXd& K);
 
-// Whether factorising over the blocks pays: the factor fills at most a quarter
-// of the lower block triangle (the block kernels run at about a third of the
-// speed of the dense factorisation), and the ordering, cubic in the number of
-// bodies, stays cheap.
+// Whether factorising over the blocks pays: the factor fills at most half of
+// the lower block triangle, and the ordering, cubic in the number of bodies,
+// stays cheap. (At 50 bodies the factorisation and 35 solves over the blocks
+// take half the time of the dense ones with the factor half full, 0.2 of it
+// with a tenth full, and break even at about 80 %.)
 bool block_path_pays(const BlockPattern& p);
 
 // The blocks of the factor C of K - sigma M = P C C^T P^T, by position

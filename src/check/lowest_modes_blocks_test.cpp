@@ -51,12 +51,13 @@ struct Shape {
   const char* what;
   int bodies;
   Edges edges;
-  bool pays;  // the factor fills at most a quarter of the block triangle
+  bool pays;  // the factor fills at most half of the block triangle
 };
 
 std::vector<Shape> shapes() {
   Shape chain{"chain", 50, {}, true}, star{"star", 30, {}, true}, grid{"grid 7 x 7", 49, {}, true},
-      random{"random, 3 joints a body", 40, {}, false},
+      random{"random, 3 joints a body", 40, {}, true},
+      crowded{"random, 8 joints a body", 40, {}, false},
       dense{"every body to every other", 12, {}, false}, lone{"one body", 1, {}, false};
   for (int i = 0; i + 1 < 50; ++i) chain.edges.emplace_back(i, i + 1);
   chain.edges.emplace_back(0, 31);  // a cross member far along the chain
@@ -67,14 +68,15 @@ std::vector<Shape> shapes() {
       if (r + 1 < 7) grid.edges.emplace_back(7 * r + c, 7 * r + c + 7);
     }
   std::srand(5);
-  for (int i = 0; i < 40; ++i)
-    for (int k = 0; k < 3; ++k) {
-      const int j = std::rand() % 40;
-      if (j != i) random.edges.emplace_back(i, j);
-    }
+  for (Shape* r : {&random, &crowded})
+    for (int i = 0; i < 40; ++i)
+      for (int k = 0; k < (r == &random ? 3 : 8); ++k) {
+        const int j = std::rand() % 40;
+        if (j != i) r->edges.emplace_back(i, j);
+      }
   for (int i = 0; i < 12; ++i)
     for (int j = 0; j < i; ++j) dense.edges.emplace_back(i, j);
-  return {chain, star, grid, random, dense, lone};
+  return {chain, star, grid, random, crowded, dense, lone};
 }
 
 TEST(BlockCholesky, PatternOrderAndFill) {

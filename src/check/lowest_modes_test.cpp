@@ -242,9 +242,8 @@ TEST(LowestModes, PartialAgreesWithTheFullDecompositionInAnyUnits) {
       {"free frame", 50, 2, true, false, 16, ModesPath::kPartial, true},
       {"supported frame, dense K", 50, 3, false, true, 10, ModesPath::kPartial, false},
       {"free frame, dense K", 40, 4, true, true, 16, ModesPath::kPartial, false},
-      // A frame of 20 bodies fills more than a quarter of its factor.
-      {"one mode", 20, 6, true, false, 1, ModesPath::kPartial, false},
-      {"small frame", 9, 5, false, false, 10, ModesPath::kPartial, false},
+      {"one mode", 20, 6, true, false, 1, ModesPath::kPartial, true},
+      {"small frame", 9, 5, false, false, 10, ModesPath::kPartial, true},
       // The largest count that the partial way takes at 300 dofs, and the
       // next one.
       {"72 modes of 300", 50, 7, false, false, 72, ModesPath::kPartial, true},
