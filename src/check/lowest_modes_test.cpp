@@ -101,6 +101,10 @@ TEST(LowestModes, RefusesUnusableInput) {
   EXPECT_EQ(lowest_modes(bad, B, 3).fault, "Steifigkeitsmatrix nicht endlich");
   B[1] = body_block(0.0, 1.0, 1.0, 1.0, 0, 0, 0);
   EXPECT_EQ(lowest_modes(K, B, 3).fault, "Massenmatrix von Koerper 2 nicht positiv definit");
+  // A value that is not finite passes the factorisation of the block (NaN
+  // compares false with 0); it is refused all the same.
+  B[1] = body_block(std::nan(""), 1.0, 1.0, 1.0, 0, 0, 0);
+  EXPECT_EQ(lowest_modes(K, B, 3).fault, "Massenmatrix von Koerper 2 nicht positiv definit");
   // More modes asked than degrees of freedom: all of them.
   EXPECT_EQ(lowest_modes(K, bodies(2, false), 40).lambda.size(), 12);
 }
