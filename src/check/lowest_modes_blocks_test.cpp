@@ -40,13 +40,6 @@ std::vector<Block6> masses(int bodies, double length) {
   return b;
 }
 
-Eigen::MatrixXd full(const std::vector<Block6>& blocks) {
-  const int n = 6 * static_cast<int>(blocks.size());
-  Eigen::MatrixXd m = Eigen::MatrixXd::Zero(n, n);
-  for (size_t b = 0; b < blocks.size(); ++b) m.block<6, 6>(6 * b, 6 * b) = blocks[b];
-  return m;
-}
-
 struct Shape {
   const char* what;
   int bodies;
@@ -125,7 +118,7 @@ TEST(BlockCholesky, SolvesAndProductsAsTheDenseOnes) {
       SCOPED_TRACE(::testing::Message() << s.what << ", length " << length);
       const Eigen::MatrixXd K = joined_stiffness(s.bodies, s.edges, 2, length);
       const std::vector<Block6> B = masses(s.bodies, length);
-      const Eigen::MatrixXd M = full(B);
+      const Eigen::MatrixXd M = block_diagonal(B);
       const BlockPattern p = block_pattern(K);
       const double sigma = -0.05;
       BlockFactor f;
@@ -147,7 +140,7 @@ TEST(BlockCholesky, RefusesAnIndefiniteMatrix) {
   const Shape s = shapes()[0];
   const Eigen::MatrixXd K = joined_stiffness(s.bodies, s.edges, 3, 1.0);
   const std::vector<Block6> B = masses(s.bodies, 1.0);
-  const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(K, full(B),
+  const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(K, block_diagonal(B),
                                                                      Eigen::EigenvaluesOnly);
   const BlockPattern p = block_pattern(K);
   BlockFactor f;
@@ -161,7 +154,7 @@ TEST(BlockCholesky, CountsTheEigenvaluesBelowAShift) {
       SCOPED_TRACE(::testing::Message() << s.what << ", length " << length);
       const Eigen::MatrixXd K = joined_stiffness(s.bodies, s.edges, 4, length);
       const std::vector<Block6> B = masses(s.bodies, length);
-      const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(K, full(B),
+      const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(K, block_diagonal(B),
                                                                          Eigen::EigenvaluesOnly);
       const Eigen::VectorXd& lambda = es.eigenvalues();
       const BlockPattern p = block_pattern(K);

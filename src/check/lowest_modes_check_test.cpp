@@ -42,15 +42,9 @@ double round9(double v) {
 void make_free(StoredJob& job) {
   const int nb = job.S.NMASS, n = 6 * nb;
   const Eigen::MatrixXd K = stiffness_matrix(job.C, n), M = mass_matrix(job.S);
-  Eigen::MatrixXd R = Eigen::MatrixXd::Zero(n, 6);
-  for (int i = 0; i < nb; ++i) {
-    const Eigen::Vector3d x(job.S.NODEX(i + 1), job.S.NODEY(i + 1), job.S.NODEZ(i + 1));
-    Eigen::Matrix3d cross;
-    cross << 0.0, x.z(), -x.y(), -x.z(), 0.0, x.x(), x.y(), -x.x(), 0.0;
-    R.block<3, 3>(6 * i, 0).setIdentity();
-    R.block<3, 3>(6 * i, 3) = cross;
-    R.block<3, 3>(6 * i + 3, 3).setIdentity();
-  }
+  std::vector<Eigen::Vector3d> pos;
+  for (int i = 1; i <= nb; ++i) pos.emplace_back(job.S.NODEX(i), job.S.NODEY(i), job.S.NODEZ(i));
+  const Eigen::MatrixXd R = rigid_motions(pos);
   const Eigen::MatrixXd Q =
       Eigen::MatrixXd::Identity(n, n) - R * (R.transpose() * M * R).ldlt().solve(R.transpose() * M);
   const Eigen::MatrixXd F = Q.transpose() * K * Q;

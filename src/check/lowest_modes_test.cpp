@@ -8,6 +8,7 @@
 
 #include "check/lowest_modes_blocks.h"
 #include "check/lowest_modes_partial.h"
+#include "check/rigid_modes.h"
 #include "frame_model.h"
 
 namespace kavir {
@@ -46,13 +47,6 @@ std::vector<Block6> bodies(int n, bool offsets) {
   return b;
 }
 
-Eigen::MatrixXd full(const std::vector<Block6>& blocks) {
-  const int n = 6 * static_cast<int>(blocks.size());
-  Eigen::MatrixXd m = Eigen::MatrixXd::Zero(n, n);
-  for (size_t b = 0; b < blocks.size(); ++b) m.block<6, 6>(6 * b, 6 * b) = blocks[b];
-  return m;
-}
-
 TEST(LowestModes, AgreeWithTheFullGeneralizedSolver) {
   struct Case {
     int bodies, count;
@@ -61,7 +55,7 @@ TEST(LowestModes, AgreeWithTheFullGeneralizedSolver) {
   for (const Case& c : {Case{1, 6, false}, Case{5, 10, true}, Case{20, 10, true}}) {
     const Eigen::MatrixXd K = chain_stiffness(c.bodies, 7 + c.bodies);
     const std::vector<Block6> B = bodies(c.bodies, c.offsets);
-    const Eigen::MatrixXd M = full(B);
+    const Eigen::MatrixXd M = block_diagonal(B);
     const Modes got = lowest_modes(K, B, c.count);
     ASSERT_TRUE(got.ok) << got.fault;
     const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> ref(K, M);
@@ -86,7 +80,7 @@ TEST(LowestModes, RepeatedEigenvaluesGiveOrthogonalVectors) {
   std::vector<Block6> B(nb, body_block(2.0, 0.3, 0.3, 0.3, 0.1, 0.0, 0.0));
   const Modes got = lowest_modes(K, B, 9);
   ASSERT_TRUE(got.ok);
-  const Eigen::MatrixXd G = got.vectors.transpose() * full(B) * got.vectors;
+  const Eigen::MatrixXd G = got.vectors.transpose() * block_diagonal(B) * got.vectors;
   EXPECT_TRUE(G.isApprox(Eigen::MatrixXd::Identity(9, 9), 1e-8)) << G;
   EXPECT_NEAR(got.lambda(0), got.lambda(2), 1e-9 * got.lambda(0));
 }
@@ -154,15 +148,7 @@ Model frame_model(int nodes, unsigned seed, bool free, bool dense, const Units& 
   Eigen::MatrixXd K = genjob::assemble_stiffness(f, 0.0);
   const int n = 6 * nodes;
   if (dense) {
-    Eigen::MatrixXd R = Eigen::MatrixXd::Zero(n, 6);  // rigid motions about the origin
-    for (int i = 0; i < nodes; ++i) {
-      const Eigen::Vector3d x = f.pos[static_cast<size_t>(i)];
-      Eigen::Matrix3d cross;
-      cross << 0.0, x.z(), -x.y(), -x.z(), 0.0, x.x(), x.y(), -x.x(), 0.0;
-      R.block<3, 3>(6 * i, 0).setIdentity();
-      R.block<3, 3>(6 * i, 3) = cross;
-      R.block<3, 3>(6 * i + 3, 3).setIdentity();
-    }
+    const Eigen::MatrixXd R = rigid_motions(f.pos);
     const Eigen::MatrixXd Q =
         Eigen::MatrixXd::Identity(n, n) - R * (R.transpose() * R).ldlt().solve(R.transpose());
     K += 1e-4 * Q * K.diagonal().asDiagonal() * Q;
@@ -195,7 +181,7 @@ void expect_same_modes(const Modes& got, const Eigen::MatrixXd& K, const std::ve
   ASSERT_TRUE(got.ok) << got.fault;
   ASSERT_EQ(got.lambda.size(), count);
   ASSERT_EQ(got.vectors.cols(), count);
-  const Eigen::MatrixXd M = full(B);
+  const Eigen::MatrixXd M = block_diagonal(B);
   const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> ref(K, M);
   const Eigen::VectorXd& lambda = ref.eigenvalues();
   double s = 0.0;
@@ -277,7 +263,7 @@ TEST(LowestModes, IndefiniteStiffness) {
     for (bool far : {false, true}) {
       SCOPED_TRACE(::testing::Message() << (dense ? "dense K" : "frame") << (far ? ", far" : ""));
       Model m = frame_model(30, 11, false, dense, kUnits[1]);
-      const Eigen::MatrixXd M = full(m.B);
+      const Eigen::MatrixXd M = block_diagonal(m.B);
       const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(m.K, M,
                                                                          Eigen::EigenvaluesOnly);
       double s = 0.0;
@@ -312,7 +298,7 @@ TEST(LowestModes, WideSpectrum) {
     const double m = f.structural_mass[static_cast<size_t>(i)] + 2.0, j = 1e-5 * m * 0.01;
     B.push_back(body_block(m, j, 1.2 * j, 0.9 * j, 0.02, -0.01, 0.015));
   }
-  const Eigen::MatrixXd M = full(B);
+  const Eigen::MatrixXd M = block_diagonal(B);
   const Eigen::GeneralizedSelfAdjointEigenSolver<MatrixXl> ref(K.cast<long double>(),
                                                                M.cast<long double>());
   const Eigen::VectorXd lambda = ref.eigenvalues().cast<double>();
@@ -349,7 +335,7 @@ TEST(LowestModes, AMissedRepeatedEigenvalueIsCaught) {
     const BlockPattern p = block_pattern(K);
     const BlockPattern* pattern = block_path_pays(p) ? &p : nullptr;
     EXPECT_EQ(pattern == nullptr, dense);
-    const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> ref(K, full(B));
+    const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> ref(K, block_diagonal(B));
     const double sigma = -1e-3 * ref.eigenvalues()(0);
     Modes m;
     m.lambda = ref.eigenvalues().head(8);

@@ -58,9 +58,15 @@ Eigen::MatrixXd stiffness_matrix(const CommonArea& C, int n) {
 }
 
 Eigen::MatrixXd mass_matrix(const ModelStore& S) {
-  const int n = model_order(S.NMASS);
+  std::vector<Block6> blocks;
+  for (int i = 1; i <= model_order(S.NMASS) / 6; ++i) blocks.push_back(body_block(S, i));
+  return block_diagonal(blocks);
+}
+
+Eigen::MatrixXd block_diagonal(const std::vector<Block6>& blocks) {
+  const int n = 6 * static_cast<int>(blocks.size());
   Eigen::MatrixXd m = Eigen::MatrixXd::Zero(n, n);
-  for (int i = 1; i <= n / 6; ++i) m.block<6, 6>(6 * i - 6, 6 * i - 6) = body_block(S, i);
+  for (size_t b = 0; b < blocks.size(); ++b) m.block<6, 6>(6 * b, 6 * b) = blocks[b];
   return m;
 }
 

@@ -34,4 +34,7 @@ Eigen::MatrixXd stiffness_matrix(const CommonArea& C, int n);
 // Full 6N x 6N lumped mass matrix.
 Eigen::MatrixXd mass_matrix(const ModelStore& S);
 
+// The dense block-diagonal matrix of the blocks.
+Eigen::MatrixXd block_diagonal(const std::vector<Block6>& blocks);
+
 }  // namespace kavir

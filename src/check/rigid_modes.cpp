@@ -5,7 +5,7 @@
 #include <numeric>
 
 namespace kavir {
-namespace {
+namespace {}  // namespace
 
 // The six rigid motions of the nodes about their centroid: translations t
 // (columns 0-2) and rotations theta (columns 3-5), u_i = t + theta x (x_i - c),
@@ -28,8 +28,6 @@ Eigen::MatrixXd rigid_motions(const std::vector<Eigen::Vector3d>& pos) {
   }
   return R;
 }
-
-}  // namespace
 
 // The test, made free of units: with the Jacobi scaling D = diag(sqrt(K_ii))
 // (a dof with zero, negative or non-finite diagonal carries no stiffness and

@@ -27,6 +27,11 @@ struct RigidModes {
 // more (see rigid_modes.cpp for the figures measured).
 inline constexpr double kRigidRatioTolerance = 1e-7;
 
+// The six rigid motions of nodes at pos (order 6 x pos.size(), at least one
+// node): translations (columns 0-2) and rotations about the nodes' centroid
+// (columns 3-5), rotation DOFs included.
+Eigen::MatrixXd rigid_motions(const std::vector<Eigen::Vector3d>& pos);
+
 // K of order 6 x pos.size(), DOFs per node ux, uy, uz, rx, ry, rz; pos: node
 // positions (any origin). The ratios ascend in magnitude (a negative ratio,
 // from an indefinite K, keeps its sign); a motion is free when |ratio| <
