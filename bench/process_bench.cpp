@@ -22,41 +22,19 @@
 #include <vector>
 
 #include "driver/kavir.h"
-#include "genjob.h"
+#include "job_files.h"
 #include "optimize/glpk_solver.h"
 #include "quiet_console.h"
 #include "run/io.h"
 #include "run/platform.h"
-#include "temp_dir.h"
 
 extern char** environ;
 
 namespace kavir {
 namespace {
 
-struct Job {
-  testing::TempDir dir;
-  std::string path;  // the job as the command-line argument names it
-  Job() {
-    genjob::JobPlan plan;
-    plan.name = "bench";
-    plan.nmass = 50;
-    plan.neig = 10;
-    plan.seed = 7;
-    plan.kind = 2;
-    plan.nstep = 20;
-    plan.nvar = 0;
-    std::string error;
-    if (!genjob::generate_job(plan, dir.path.string(), &error)) {
-      std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
-      std::exit(1);
-    }
-    path = dir / "bench";
-  }
-};
-
-const Job& job() {
-  static Job j;
+const JobFiles& job() {
+  static const JobFiles j(20);
   return j;
 }
 

@@ -14,43 +14,26 @@
 #include <string>
 #include <vector>
 
-#include "genjob.h"
 #include "input/fe_listings.h"
+#include "job_files.h"
 #include "quiet_console.h"
 #include "run/io.h"
 #include "run/platform.h"
-#include "temp_dir.h"
 
 namespace kavir {
 namespace {
 
-struct Listing {
-  testing::TempDir dir;
-  std::string name;
-  Listing() {
-    genjob::JobPlan plan;
-    plan.name = "bench";
-    plan.nmass = 50;
-    plan.neig = 10;
-    plan.seed = 7;
-    std::string error;
-    if (!genjob::generate_job(plan, dir.path.string(), &error)) {
-      std::fprintf(stderr, "cannot generate the job: %s\n", error.c_str());
-      std::exit(1);
-    }
-    name = dir / "bench_m.lis";
-  }
-};
-
-const Listing& listing() {
-  static Listing l;
-  return l;
+// The first listing; the step count does not matter for reading.
+const std::string& listing_name() {
+  static const JobFiles job(10);
+  static const std::string name = job.path + "_m.lis";
+  return name;
 }
 
 // The run's reading: the file opened on its unit, the mass summary and the
 // stiffness matrix read through the listing readers.
 void BM_ReadFirstListing(benchmark::State& state) {
-  const std::string& name = listing().name;
+  const std::string& name = listing_name();
   RealDisk disk;
   QuietConsole console;
   SystemClock clock;
@@ -74,7 +57,7 @@ void BM_ReadFirstListing(benchmark::State& state) {
 // The baseline: the file in one read, every blank-separated number in it
 // converted with from_chars.
 void BM_BareBaseline(benchmark::State& state) {
-  const std::string& name = listing().name;
+  const std::string& name = listing_name();
   double sum = 0.0;
   long numbers = 0;
   for (auto _ : state) {

@@ -130,16 +130,6 @@ Modes declined(const char* why) {
   return out;
 }
 
-// M X with the block-diagonal mass matrix.
-Eigen::MatrixXd mass_times(const std::vector<Block6>& mass, const Eigen::MatrixXd& X) {
-  Eigen::MatrixXd Y(X.rows(), X.cols());
-  for (size_t b = 0; b < mass.size(); ++b) {
-    const Eigen::Index r = 6 * static_cast<Eigen::Index>(b);
-    Y.middleRows<6>(r).noalias() = mass[b] * X.middleRows<6>(r);
-  }
-  return Y;
-}
-
 // Empty when the modes pass both checks; else what failed.
 const char* check_fault(const Eigen::MatrixXd& K, const std::vector<Block6>& mass,
                         const BlockPattern* pattern, double s, const Modes& m) {

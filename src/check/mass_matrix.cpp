@@ -70,4 +70,13 @@ Eigen::MatrixXd block_diagonal(const std::vector<Block6>& blocks) {
   return m;
 }
 
+Eigen::MatrixXd mass_times(const std::vector<Block6>& blocks, const Eigen::MatrixXd& X) {
+  Eigen::MatrixXd Y(X.rows(), X.cols());
+  for (size_t b = 0; b < blocks.size(); ++b) {
+    const Eigen::Index r = 6 * static_cast<Eigen::Index>(b);
+    Y.middleRows<6>(r).noalias() = blocks[b] * X.middleRows<6>(r);
+  }
+  return Y;
+}
+
 }  // namespace kavir

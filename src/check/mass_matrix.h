@@ -37,4 +37,8 @@ Eigen::MatrixXd mass_matrix(const ModelStore& S);
 // The dense block-diagonal matrix of the blocks.
 Eigen::MatrixXd block_diagonal(const std::vector<Block6>& blocks);
 
+// M X with M the block-diagonal matrix of the blocks (X of order
+// 6 x blocks.size() rows, any number of columns).
+Eigen::MatrixXd mass_times(const std::vector<Block6>& blocks, const Eigen::MatrixXd& X);
+
 }  // namespace kavir

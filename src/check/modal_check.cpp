@@ -37,16 +37,6 @@ DynamicCheck absent(CheckState state, std::string reason) {
   return c;
 }
 
-// M x with the block-diagonal mass matrix.
-Eigen::VectorXd mass_times(const std::vector<Block6>& blocks, const Eigen::VectorXd& x) {
-  Eigen::VectorXd y(x.size());
-  for (size_t b = 0; b < blocks.size(); ++b) {
-    const int r = 6 * static_cast<int>(b);
-    y.segment<6>(r) = blocks[b] * x.segment<6>(r);
-  }
-  return y;
-}
-
 void add_note(std::string& note, const std::string& text) {
   if (!note.empty()) note += "; ";
   note += text;
