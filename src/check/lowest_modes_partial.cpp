@@ -54,6 +54,16 @@ int basis_size(int count) {
   return std::max(2 * count + 5, 20);
 }
 
+// K - x M, dense.
+Eigen::MatrixXd shifted(const Eigen::MatrixXd& K, const std::vector<Block6>& mass, double x) {
+  Eigen::MatrixXd A = K;
+  for (size_t b = 0; b < mass.size(); ++b) {
+    const Eigen::Index r = 6 * static_cast<Eigen::Index>(b);
+    A.block<6, 6>(r, r) -= x * mass[b];
+  }
+  return A;
+}
+
 // y = (K - sigma M)^-1 x by a Cholesky factorisation of K - sigma M, over the
 // nonzero blocks of K when pattern is given, else dense.
 class ShiftedSolve {
@@ -69,11 +79,7 @@ class ShiftedSolve {
       ok_ = block_cholesky(*pattern_, K_, mass_, sigma, blocks_);
       return;
     }
-    dense_ = K_;
-    for (size_t b = 0; b < mass_.size(); ++b) {
-      const int r = 6 * static_cast<int>(b);
-      dense_.block<6, 6>(r, r) -= sigma * mass_[b];
-    }
+    dense_ = shifted(K_, mass_, sigma);
     // In place: the lower triangle of dense_ becomes C. Values that are not
     // finite cannot arise: K, M and sigma are finite and C is bounded by them.
     const Eigen::LLT<Eigen::Ref<Eigen::MatrixXd>> llt(dense_);
@@ -109,11 +115,8 @@ class MassProduct {
   Eigen::Index rows() const { return 6 * static_cast<Eigen::Index>(mass_.size()); }
   Eigen::Index cols() const { return rows(); }
   void perform_op(const double* x, double* y) const {
-    for (size_t b = 0; b < mass_.size(); ++b) {
-      const Eigen::Index r = 6 * static_cast<Eigen::Index>(b);
-      Eigen::Map<Eigen::Matrix<double, 6, 1>>(y + r) =
-          mass_[b] * Eigen::Map<const Eigen::Matrix<double, 6, 1>>(x + r);
-    }
+    Eigen::Map<Eigen::VectorXd>(y, rows()) =
+        mass_times(mass_, Eigen::Map<const Eigen::VectorXd>(x, rows()));
   }
 
  private:
@@ -163,11 +166,7 @@ const char* check_fault(const Eigen::MatrixXd& K, const std::vector<Block6>& mas
 // cheaper than counting the inertia of K - tau M by a pivoted LDL^T.
 bool dense_none_missed(const Eigen::MatrixXd& K, const std::vector<Block6>& mass, const Modes& m,
                        double sigma, double tau) {
-  Eigen::MatrixXd W = K;
-  for (size_t b = 0; b < mass.size(); ++b) {
-    const Eigen::Index r = 6 * static_cast<Eigen::Index>(b);
-    W.block<6, 6>(r, r) -= tau * mass[b];
-  }
+  Eigen::MatrixXd W = shifted(K, mass, tau);
   // c_j > 0 when lambda_j <= lambda_count < tau and sigma < tau; modes that do
   // not fit that cannot be counted this way.
   const Eigen::VectorXd c = (2.0 * tau - sigma) - m.lambda.array();
