@@ -1,9 +1,11 @@
 // kavir-ccx JOB: makes a kavir job from a CalculiX model. Reads JOB.inp (the
 // masters: rigid bodies with REF NODE and ROT NODE), JOB.dat (the mass
 // summary), JOB.sti, JOB.mas and JOB.dof (the matrices), condenses the model
-// onto the masters and writes the three FE listings and JOB.fms.
+// onto the masters and writes the three FE listings and the control file of
+// the kavir job JOB_kavir (--job NAME), whose names CalculiX never uses.
 #include <charconv>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,14 +18,16 @@ namespace {
 
 void usage(std::FILE* to) {
   std::fprintf(to,
-               "Usage: kavir-ccx [options] JOB\n"
+               "Usage: kavir-ccx [options] [--] JOB\n"
                "\n"
-               "Makes the kavir job JOB from the CalculiX model JOB.inp: reads the deck, the\n"
-               "mass summary JOB.dat and the matrices JOB.sti, JOB.mas, JOB.dof that ccx -i JOB\n"
+               "Makes a kavir job from the CalculiX model JOB.inp: reads the deck, the mass\n"
+               "summary JOB.dat and the matrices JOB.sti, JOB.mas, JOB.dof that ccx -i JOB\n"
                "writes, condenses the model onto the masters (the *RIGID BODY cards with\n"
-               "REF NODE and ROT NODE), and writes JOB_m.lis, JOB_n.lis, JOB_e.lis, JOB.fms\n"
-               "and the summary JOB_ccx.json. Then kavir JOB runs the fit.\n"
+               "REF NODE and ROT NODE), and writes NAME_m.lis, NAME_n.lis, NAME_e.lis,\n"
+               "NAME.fms and the summary JOB_ccx.json. Then kavir NAME runs the fit.\n"
                "\n"
+               "  --job NAME       the kavir job's name (default JOB_kavir); never JOB itself,\n"
+               "                   whose .dat is CalculiX's\n"
                "  --masters NSET   only the rigid bodies whose REF NODE is in node set NSET\n"
                "  --neig N         eigenvectors to fit (default: min(10, elastic modes))\n"
                "  --kind K         kind of computation, -2..2 (default 2)\n"
@@ -57,8 +61,18 @@ int bad_usage(const std::string& what) {
 int main(int argc, char** argv) {
   kavir::ccx::ImportOptions opt;
   std::string job;
+  bool options_end = false;
   for (int i = 1; i < argc; ++i) {
     const std::string_view a = argv[i];
+    if (options_end || a.empty() || a[0] != '-' || a == "-") {
+      if (!job.empty()) return bad_usage("more than one job name");
+      job = a;
+      continue;
+    }
+    if (a == "--") {
+      options_end = true;
+      continue;
+    }
     if (a == "-h" || a == "--help") {
       usage(stdout);
       return 0;
@@ -104,9 +118,12 @@ int main(int argc, char** argv) {
       opt.masters_set = argv[++i];
       continue;
     }
-    if (a.size() > 1 && a[0] == '-') return bad_usage("unknown option " + std::string(a));
-    if (!job.empty()) return bad_usage("more than one job name");
-    job = a;
+    if (a == "--job") {
+      if (i + 1 >= argc) return bad_usage("--job needs a name");
+      opt.name = argv[++i];
+      continue;
+    }
+    return bad_usage("unknown option " + std::string(a));
   }
   if (job.empty()) return bad_usage("no job name");
   // A job given with the deck's extension means the same job.
@@ -115,7 +132,12 @@ int main(int argc, char** argv) {
   try {
     const kavir::ccx::ImportSummary s = kavir::ccx::import_job(opt);
     for (const std::string& l : kavir::ccx::summary_lines(s)) std::printf("%s\n", l.c_str());
-    std::printf("Next: kavir %s\n", job.c_str());
+    const std::filesystem::path dir = std::filesystem::path(job).parent_path();
+    const std::string arg = kavir::ccx::next_command_argument(s.name, dir);
+    if (arg == s.name && !dir.empty())
+      std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n",
+                  dir.string().c_str());
+    std::printf("Next: kavir %s\n", arg.c_str());
   } catch (const kavir::ccx::ImportError& e) {
     std::fprintf(stderr, "kavir-ccx: %s: %s\n", job.c_str(), e.what());
     return 1;

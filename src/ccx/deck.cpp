@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
@@ -72,14 +73,49 @@ Keyword parse_keyword(std::string_view line) {
   return kw;
 }
 
-enum class Block { kOther, kNode, kNset, kNsetGenerate };
+enum class Block { kOther, kNode, kNset, kNsetGenerate, kBoundary, kElPrint };
+
+// The degrees of freedom of the boundary types that CalculiX takes instead of
+// a first and last direction.
+struct BoundaryType {
+  const char* name;
+  int dirs[3];  // 0 ends the list
+};
+constexpr BoundaryType kBoundaryTypes[] = {
+    {"PINNED", {1, 2, 3}}, {"XSYMM", {1, 5, 6}},  {"YSYMM", {2, 4, 6}},  {"ZSYMM", {3, 4, 5}},
+    {"XASYMM", {2, 3, 4}}, {"YASYMM", {1, 3, 5}}, {"ZASYMM", {1, 2, 6}},
+};
+
+// One line of a file, without its line end; false at the end of the file.
+// A line longer than kMaxDeckLine throws: no deck has one, and reading on
+// would fill the memory (a device or a binary file given as a deck).
+bool bounded_line(std::istream& in, std::string& text, const std::string& file, int line) {
+  text.clear();
+  std::streambuf* sb = in.rdbuf();
+  for (;;) {
+    const int c = sb->sbumpc();
+    if (c == std::char_traits<char>::eof()) {
+      if (text.empty()) {
+        in.setstate(std::ios::eofbit);
+        return false;
+      }
+      return true;
+    }
+    if (c == '\n') return true;
+    if (text.size() >= kMaxDeckLine)
+      throw ImportError(file + " line " + std::to_string(line) + ": a line longer than " +
+                        std::to_string(kMaxDeckLine) + " characters: not a CalculiX deck");
+    text.push_back(static_cast<char>(c));
+  }
+}
 
 struct Reader {
   Deck deck;
   std::vector<fs::path> open_files;  // the chain of includes, for cycles
   // The keyword whose data lines come next, across include files.
   Block block = Block::kOther;
-  std::string set;  // the NSET= of the current *NODE or *NSET
+  std::string set;                                 // the NSET= of the current *NODE or *NSET
+  std::optional<Deck::MassRequest> pending_print;  // the *EL PRINT whose lines come next
 
   [[noreturn]] static void fail(const std::string& file, int line, const std::string& what) {
     throw ImportError(file + " line " + std::to_string(line) + ": " + what);
@@ -147,8 +183,10 @@ struct Reader {
       fail(file, line,
            "last node " + std::to_string(last) + " is below first " + std::to_string(first));
     std::vector<int>& members = deck.nsets[set];
-    // Counted in long long so that a step near INT_MAX cannot overflow.
-    for (long long n = first; n <= last; n += step) members.push_back(static_cast<int>(n));
+    // Only nodes that exist: a range of two billion numbers costs no more
+    // than the nodes of the model.
+    for (auto it = deck.nodes.lower_bound(first); it != deck.nodes.end() && it->first <= last; ++it)
+      if ((static_cast<long long>(it->first) - first) % step == 0) members.push_back(it->first);
   }
 
   int card_node(const Keyword& kw, const std::string& key, const char* label,
@@ -164,7 +202,10 @@ struct Reader {
   void read_rigid_body(const Keyword& kw, const std::string& file, int line) {
     RigidBodyCard card;
     const std::string* set = kw.value("NSET");
-    if (set == nullptr) set = kw.value("ELSET");
+    if (set == nullptr) {
+      set = kw.value("ELSET");
+      card.element_set = true;
+    }
     if (set == nullptr || set->empty()) fail(file, line, "*RIGID BODY without NSET= or ELSET=");
     card.set = upper_without_blanks(*set);
     card.ref_node = card_node(kw, "REFNODE", "REF NODE", file, line);
@@ -172,6 +213,41 @@ struct Reader {
     card.file = file;
     card.line = line;
     deck.rigid_bodies.push_back(card);
+  }
+
+  // "node or set, first[, last[, value]]" or "node or set, TYPE".
+  void read_boundary(const std::vector<std::string_view>& f, const std::string& file, int line) {
+    if (f.size() < 2 || f[0].empty()) fail(file, line, "expected \"node or set, first[, last]\"");
+    std::vector<int> dirs;
+    int first = 0, last = 0;
+    if (parse_int(f[1], first)) {
+      last = first;
+      if (f.size() > 2 && !f[2].empty() && !parse_int(f[2], last))
+        fail(file, line, "\"" + std::string(f[2]) + "\" is not a direction");
+      for (int d = first; d <= last && d <= 6; ++d)
+        if (d >= 1) dirs.push_back(d);
+    } else {
+      const std::string type = upper_without_blanks(f[1]);
+      if (type == "ENCASTRE") dirs = {1, 2, 3, 4, 5, 6};
+      for (const BoundaryType& t : kBoundaryTypes)
+        if (type == t.name) dirs.assign(t.dirs, t.dirs + 3);
+      if (dirs.empty())
+        fail(file, line,
+             "\"" + std::string(f[1]) + "\" is neither a direction nor a boundary type");
+    }
+    std::vector<int> targets;
+    int n = 0;
+    if (parse_int(f[0], n)) {
+      targets.push_back(node_number(f[0], file, line));
+    } else {
+      const auto it = deck.nsets.find(upper_without_blanks(f[0]));
+      if (it == deck.nsets.end())
+        fail(file, line,
+             "node set " + upper_without_blanks(f[0]) + " is not defined before this line");
+      targets = it->second;
+    }
+    for (int t : targets)
+      for (int d : dirs) deck.held.emplace(t, d);
   }
 
   void include(const Keyword& kw, const fs::path& including, const std::string& file, int line) {
@@ -195,29 +271,43 @@ struct Reader {
   // Reads one file of the deck; from names the including line ("" for the
   // deck itself).
   void read_file(const fs::path& path, const std::string& from) {
-    std::ifstream in(path, std::ios::binary);
     const std::string file = path.string();
-    if (!in) {
-      std::string msg = "cannot open " + file + ": " + std::strerror(errno);
-      if (!from.empty()) msg += " (included at " + from + ")";
-      throw ImportError(msg);
-    }
+    const std::string at = from.empty() ? std::string() : " (included at " + from + ")";
     std::error_code ec;
+    // Only regular files (or links to them): a device or a pipe would be
+    // read without end.
+    const bool regular = fs::is_regular_file(path, ec);
+    if (!regular && fs::exists(path, ec))
+      throw ImportError("cannot read " + file + ": not a regular file" + at);
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw ImportError("cannot open " + file + ": " + std::strerror(errno) + at);
     open_files.push_back(fs::weakly_canonical(path, ec));
+    deck.files.push_back(path);
 
-    std::string text;
-    for (int line = 1; std::getline(in, text); ++line) {
+    std::string text, card;
+    for (int line = 1; bounded_line(in, text, file, line); ++line) {
       const std::string_view l = trim(text);
       if (l.empty() || l.substr(0, 2) == "**") continue;
       if (l.front() == '*') {
-        const Keyword kw = parse_keyword(l);
+        // A keyword card ending with a comma goes on in the next line.
+        card.assign(l);
+        const int card_line = line;
+        while (!card.empty() && card.back() == ',') {
+          if (!bounded_line(in, text, file, line + 1)) break;
+          ++line;
+          const std::string_view more = trim(text);
+          if (more.substr(0, 2) == "**") continue;
+          card += more;
+        }
+        const Keyword kw = parse_keyword(card);
         if (kw.name == "*INCLUDE") {
           // The included lines take the place of this line: data lines
           // there continue the keyword before it.
-          include(kw, path, file, line);
+          include(kw, path, file, card_line);
           continue;
         }
         block = Block::kOther;
+        pending_print.reset();
         set.clear();
         if (kw.name == "*NODE") {
           block = Block::kNode;
@@ -232,7 +322,22 @@ struct Reader {
           deck.nsets[set];  // an empty set is still a set
           block = kw.has("GENERATE") ? Block::kNsetGenerate : Block::kNset;
         } else if (kw.name == "*RIGIDBODY") {
-          read_rigid_body(kw, file, line);
+          read_rigid_body(kw, file, card_line);
+        } else if (kw.name == "*BOUNDARY") {
+          block = Block::kBoundary;
+        } else if (kw.name == "*ELPRINT") {
+          block = Block::kElPrint;
+          Deck::MassRequest r;
+          r.place = {file, card_line};
+          if (const std::string* v = kw.value("ELSET")) r.elset = upper_without_blanks(*v);
+          if (const std::string* v = kw.value("TOTALS"))
+            r.totals_only = upper_without_blanks(*v) == "ONLY";
+          pending_print = r;
+        } else if (kw.name == "*FREQUENCY") {
+          const std::string* v = kw.value("SOLVER");
+          if (v != nullptr && upper_without_blanks(*v) == "MATRIXSTORAGE" &&
+              deck.matrix_request.line == 0)
+            deck.matrix_request = {file, card_line};
         }
         continue;
       }
@@ -245,6 +350,16 @@ struct Reader {
           break;
         case Block::kNsetGenerate:
           read_generate(fields(l), set, file, line);
+          break;
+        case Block::kBoundary:
+          read_boundary(fields(l), file, line);
+          break;
+        case Block::kElPrint:
+          for (std::string_view v : fields(l))
+            if (upper_without_blanks(v) == "EMAS" && pending_print) {
+              deck.mass_requests.push_back(*pending_print);
+              pending_print.reset();
+            }
           break;
         case Block::kOther:
           break;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,11 +41,13 @@ TEST(ReadDeck, NodesSetsAndRigidBodiesWithIncludes) {
              "*INCLUDE, INPUT=mesh/more.inp\n"
              "*ELEMENT, TYPE=C3D8I, ELSET=EALL\n"
              "1, 1, 2, 3, 4, 5, 6, 7, 8\n"
+             "*NODE\n"
+             "10,0,0,0\n11,0,0,0\n12,0,0,0\n14,0,0,0\n20,0,0,0\n21,0,0,0\n"
              "*nset,nset=p1\n"
              "1, 2,\n"
              "*N SET, NSET=GEN, generate\n"
              "10, 14, 2\n"
-             "20, 21\n"
+             "20, 2000000000\n"
              "*NSET, NSET=ALLP\n"
              "p1, gen, 3\n"
              "*NSET, NSET=P1\n"
@@ -62,7 +65,7 @@ TEST(ReadDeck, NodesSetsAndRigidBodiesWithIncludes) {
   write_file(dir / "mesh" / "deeper.inp", "*NODE,NSET=REF\n99,7,8,9\n");
 
   const Deck d = read_deck(dir / "job.inp");
-  ASSERT_EQ(d.nodes.size(), 5u);
+  ASSERT_EQ(d.nodes.size(), 11u);
   EXPECT_EQ(d.nodes.at(2), Eigen::Vector3d(15.0, -2.0, 3.0));
   EXPECT_EQ(d.nodes.at(3), Eigen::Vector3d(4.0, 0.0, 0.0));
   EXPECT_EQ(d.nodes.at(99), Eigen::Vector3d(7.0, 8.0, 9.0));
@@ -70,8 +73,9 @@ TEST(ReadDeck, NodesSetsAndRigidBodiesWithIncludes) {
   EXPECT_EQ(d.nsets.at("NALL"), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(d.nsets.at("REF"), (std::vector<int>{99}));
   EXPECT_EQ(d.nsets.at("P1"), (std::vector<int>{1, 2, 3}));
-  EXPECT_EQ(d.nsets.at("GEN"), (std::vector<int>{10, 12, 14, 20, 21}));
-  EXPECT_EQ(d.nsets.at("ALLP"), (std::vector<int>{1, 2, 10, 12, 14, 20, 21, 3}));
+  // A generated range takes the nodes that exist in it, however wide it is.
+  EXPECT_EQ(d.nsets.at("GEN"), (std::vector<int>{10, 12, 14, 20, 21, 99, 101}));
+  EXPECT_EQ(d.nsets.at("ALLP"), (std::vector<int>{1, 2, 10, 12, 14, 20, 21, 99, 101, 3}));
   EXPECT_EQ(d.nsets.count("EALL"), 0u);
   EXPECT_EQ(d.nsets.count("NOT"), 0u);
 
@@ -81,12 +85,42 @@ TEST(ReadDeck, NodesSetsAndRigidBodiesWithIncludes) {
   EXPECT_EQ(a.ref_node, 101);
   EXPECT_EQ(a.rot_node, 102);
   EXPECT_EQ(a.file, (dir / "job.inp").string());
-  EXPECT_EQ(a.line, 21);
+  EXPECT_EQ(a.line, 28);
   EXPECT_EQ(d.rigid_bodies[1].set, "EP2");
+  EXPECT_TRUE(d.rigid_bodies[1].element_set);
+  EXPECT_FALSE(a.element_set);
   EXPECT_EQ(d.rigid_bodies[1].ref_node, 103);
   EXPECT_EQ(d.rigid_bodies[1].rot_node, 0);
   EXPECT_EQ(d.rigid_bodies[2].ref_node, 0);
   EXPECT_EQ(d.rigid_bodies[2].rot_node, 104);
+}
+
+TEST(ReadDeck, ContinuedCardsBoundaryConditionsAndRequests) {
+  const auto dir = temp_dir("deck_requests");
+  write_file(dir / "job.inp",
+             "*NODE, NSET=NALL\n1,0,0,0\n2,1,0,0\n3,2,0,0\n7,0,1,0\n"
+             "*NSET, NSET=CLAMP\n1, 2\n"
+             "*BOUNDARY\nCLAMP, 1, 3\n3, 2\n7, PINNED\n"
+             "*RIGID BODY, NSET=CLAMP,\n"
+             "** a comment inside the card\n"
+             "REF NODE=5, ROT NODE=6\n"
+             "*STEP\n*STATIC\n*EL PRINT, ELSET=Eall, TOTALS=ONLY\nEMAS\n*END STEP\n"
+             "*STEP\n*BOUNDARY\n3, 4, 6\n*FREQUENCY, SOLVER=MATRIXSTORAGE\n*END STEP\n");
+  const Deck d = read_deck(dir / "job.inp");
+  ASSERT_EQ(d.rigid_bodies.size(), 1u);
+  EXPECT_EQ(d.rigid_bodies[0].ref_node, 5);
+  EXPECT_EQ(d.rigid_bodies[0].rot_node, 6);
+  EXPECT_EQ(d.rigid_bodies[0].line, 12);
+  const std::set<std::pair<int, int>> held = {{1, 1}, {1, 2}, {1, 3}, {2, 1}, {2, 2},
+                                              {2, 3}, {3, 2}, {7, 1}, {7, 2}, {7, 3},
+                                              {3, 4}, {3, 5}, {3, 6}};
+  EXPECT_EQ(d.held, held);
+  ASSERT_EQ(d.mass_requests.size(), 1u);
+  EXPECT_EQ(d.mass_requests[0].elset, "EALL");
+  EXPECT_TRUE(d.mass_requests[0].totals_only);
+  EXPECT_EQ(d.mass_requests[0].place.line, 17);
+  EXPECT_EQ(d.matrix_request.line, 23);
+  ASSERT_EQ(d.files.size(), 1u);
 }
 
 TEST(ReadDeck, IncludedDataLinesContinueTheKeywordBefore) {
@@ -148,6 +182,10 @@ TEST(ReadDeck, BadDecks) {
        "gone.inp: No such file or directory (included at "},
       {"include_without_input", "*INCLUDE\n", "line 1: *INCLUDE without INPUT="},
       {"include_cycle", "*INCLUDE, INPUT=bad.inp\n", "is a cycle"},
+      {"include_device", "*INCLUDE, INPUT=/dev/zero\n", "/dev/zero: not a regular file"},
+      {"include_folder", "*INCLUDE, INPUT=/\n", "not a regular file"},
+      {"boundary_unknown_set", "*BOUNDARY\nFIX, 1, 3\n", "line 2: node set FIX is not defined"},
+      {"boundary_type", "*BOUNDARY\n1, HINGE\n", "line 2: \"HINGE\" is neither a direction"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -157,6 +195,12 @@ TEST(ReadDeck, BadDecks) {
     EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
     EXPECT_NE(msg.find((dir / "bad.inp").string()), std::string::npos) << msg;
   }
+}
+
+TEST(ReadDeck, OverlongLineIsRefused) {
+  const auto dir = temp_dir("deck_long");
+  write_file(dir / "job.inp", "*NODE\n" + std::string(kMaxDeckLine + 1, '1') + "\n");
+  EXPECT_NE(error_of(dir / "job.inp").find("line 2: a line longer than"), std::string::npos);
 }
 
 TEST(ReadDeck, MissingDeckAndIncludeCycleThroughTwoFiles) {

@@ -4,16 +4,21 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <numbers>
+#include <set>
 #include <sstream>
 
+#include "ccx/ccx_output.h"
 #include "ccx/deck.h"
 #include "ccx/import_error.h"
+#include "ccx/job_name.h"
 #include "ccx/matrix_files.h"
 #include "ccx/reduced_modes.h"
 #include "ccx/reduction.h"
 #include "ccx/write_files.h"
+#include "check/rigid_modes.h"
 #include "kavir_version.h"
 
 namespace kavir::ccx {
@@ -96,18 +101,60 @@ RigidBodyCheck rigid_body_check(const Reduced& red, const std::vector<Master>& m
 
 }  // namespace
 
+namespace {
+
+// The fixed translations of the model: directions 1-3 that *BOUNDARY holds
+// at a node with coordinates, and that ccx has taken out of the matrices
+// (absent from JOB.dof).
+std::vector<HeldTranslation> held_translations(const Deck& deck, const std::vector<DofId>& dofs) {
+  std::set<std::pair<int, int>> in_matrices;
+  for (const DofId& d : dofs) in_matrices.emplace(d.node, d.dir);
+  std::vector<HeldTranslation> out;
+  for (const auto& [node, dir] : deck.held) {
+    if (dir < 1 || dir > 3 || in_matrices.count({node, dir}) != 0) continue;
+    const auto x = deck.nodes.find(node);
+    if (x == deck.nodes.end()) continue;
+    out.push_back({x->second, dir - 1});
+  }
+  return out;
+}
+
+// A free model's mass summary from its rigid-body check: R'M R of the
+// reduced model equals that of the whole model when K R = 0.
+MassSummary summary_from_check(const RigidBodyCheck& c) {
+  MassSummary m;
+  m.set = "whole model, R'M R";
+  m.mass = c.mass;
+  m.cog = c.cog;
+  // Second moments from the tensor: Jxx = yy + zz, ... so xx = (Jyy + Jzz - Jxx) / 2.
+  const InertiaTensor& j = c.inertia;
+  m.xx = 0.5 * (j.jyy + j.jzz - j.jxx);
+  m.yy = 0.5 * (j.jxx + j.jzz - j.jyy);
+  m.zz = 0.5 * (j.jxx + j.jyy - j.jzz);
+  m.xy = -j.jxy;
+  m.xz = -j.jxz;
+  m.yz = -j.jyz;
+  return m;
+}
+
+}  // namespace
+
 ImportSummary import_job(const ImportOptions& opt) {
   ImportSummary s;
   s.job = opt.job.filename().string();
-  const auto inp = with_ext(opt.job, ".inp"), dat = with_ext(opt.job, ".dat"),
-             sti = with_ext(opt.job, ".sti"), mas = with_ext(opt.job, ".mas"),
-             dof = with_ext(opt.job, ".dof");
+  s.name = opt.name.empty() ? default_job_name(s.job) : opt.name;
+  {
+    const std::string fault = job_name_fault(s.name, s.job, opt.job.parent_path());
+    if (!fault.empty()) throw ImportError("cannot make the kavir job " + s.name + ": " + fault);
+  }
+  const auto inp = with_ext(opt.job, ".inp"), sti = with_ext(opt.job, ".sti"),
+             mas = with_ext(opt.job, ".mas"), dof = with_ext(opt.job, ".dof");
   s.deck = inp.filename().string();
 
   auto t0 = Clock::now();
   const Deck deck = read_deck(inp);
   s.masters = select_masters(deck, opt.masters_set);
-  s.mass = read_mass_summary(dat);
+  check_ccx_output(deck, opt.job, {sti, mas, dof});
   FullModel full;
   {
     // One matrix file in memory at a time besides the model.
@@ -130,10 +177,13 @@ ImportSummary import_job(const ImportOptions& opt) {
   s.slave_dofs = red.slaves;
   std::vector<Eigen::Vector3d> pos;
   for (const Master& m : s.masters) pos.push_back(m.pos);
+  const Eigen::MatrixXd admissible =
+      admissible_rigid_motions(pos, held_translations(deck, full.dofs));
+  s.admissible_rigid = static_cast<int>(admissible.cols());
   const int order = 6 * static_cast<int>(s.masters.size());
   const int want_neig = opt.run.neig;
   const int listed = std::min(order, std::max(10, want_neig));
-  const ReducedModes modes = reduced_modes(red, pos, listed);
+  const ReducedModes modes = reduced_modes(red, pos, admissible, listed);
   s.rigid_modes = modes.rigid;
   s.rigid_ratio = modes.rigid_ratio;
   s.reduced_lambda = modes.lambda;
@@ -142,10 +192,16 @@ ImportSummary import_job(const ImportOptions& opt) {
   if (want_neig > elastic)
     throw ImportError("--neig " + std::to_string(want_neig) + " asks for more modes than the " +
                       std::to_string(elastic) + " elastic modes of the reduced model");
-  if (modes.rigid == 6) s.rigid_check = rigid_body_check(red, s.masters, s.mass);
+  std::optional<RigidBodyCheck> check;
+  if (modes.rigid == 6) check = rigid_body_check(red, s.masters, MassSummary());
+  std::optional<MassSummary> from_matrices;
+  if (check) from_matrices = summary_from_check(*check);
+  s.mass = choose_mass_summary(deck, opt.job, from_matrices, s.mass_from_matrices);
+  if (modes.rigid == 6 && !s.mass_from_matrices)
+    s.rigid_check = rigid_body_check(red, s.masters, s.mass);
 
-  JobFiles files =
-      make_job_files(s.job, s.deck, s.masters, s.mass, red.K, modes.lambda, modes.vectors, opt.run);
+  JobFiles files = make_job_files(s.name, s.deck, s.masters, s.mass, red.K, modes.lambda,
+                                  modes.vectors, opt.run);
   s.neig = files.neig;
   s.printed = files.printed;
 
@@ -164,11 +220,20 @@ ImportSummary import_job(const ImportOptions& opt) {
     // rigid-body modes, so that K - sigma M can be factorised.
     const double sigma = modes.rigid > 0 ? -0.01 * modes.lambda(0) : 0.0;
     const int count = std::min(elastic, 10) + modes.rigid;
-    const Eigen::VectorXd all = full_model_eigenvalues(full, count, sigma);
-    if (all.size() == count)
-      s.full_lambda = all.tail(count - modes.rigid);
-    else
+    const Eigen::VectorXd all = full_model_eigenvalues(full, count, sigma, modes.lambda(0));
+    if (all.size() == count) {
+      const Eigen::VectorXd whole = all.tail(count - modes.rigid);
+      // Condensation only stiffens: a whole-model eigenvalue above the
+      // reduced one (beyond rounding) means the iteration missed a mode.
+      for (Eigen::Index k = 0; k < whole.size() && s.full_note.empty(); ++k)
+        if (whole(k) > modes.lambda(k) * (1.0 + 1e-9))
+          s.full_note = "not shown: the whole model's mode " + std::to_string(k + 1) +
+                        " came out above the reduced model's, which condensation cannot give "
+                        "(a mode missed by the eigenvalue iteration)";
+      if (s.full_note.empty()) s.full_lambda = whole;
+    } else {
       s.full_note = "not computed: the eigenvalue iteration of the whole model did not converge";
+    }
   }
   s.seconds_full = since(t0);
 
@@ -179,136 +244,19 @@ ImportSummary import_job(const ImportOptions& opt) {
       {in_dir(files.node_name + ".lis"), files.nodes},
       {in_dir(files.mode_name + ".lis"), files.modes},
   };
+  const std::filesystem::path control = in_dir(s.name + ".fms");
   for (const OutFile& f : out) s.files.push_back(f.path.string());
   s.files.push_back(with_ext(opt.job, "_ccx.json").string());
-  s.files.push_back(with_ext(opt.job, ".fms").string());
+  s.files.push_back(control.string());
   // The JSON text line by line, so that each line gets the platform's line end.
   std::vector<std::string> json_lines;
   std::istringstream json_text(summary_json(s));
   for (std::string l; std::getline(json_text, l);) json_lines.push_back(l);
   out.push_back({with_ext(opt.job, "_ccx.json"), json_lines});
   // The control file last: it replaces an earlier one only once its listings are there.
-  out.push_back({with_ext(opt.job, ".fms"), files.control});
+  out.push_back({control, files.control});
   write_all_or_nothing(out);
   return s;
-}
-
-namespace {
-
-std::string fmt(const char* f, double v) {
-  char buf[64];
-  std::snprintf(buf, sizeof buf, f, v);
-  return buf;
-}
-
-}  // namespace
-
-std::vector<std::string> summary_lines(const ImportSummary& s) {
-  std::vector<std::string> l;
-  l.push_back("kavir-ccx " KAVIR_VERSION ": " + s.deck);
-  l.push_back("Model: " + std::to_string(s.model_dofs) + " degrees of freedom, " +
-              std::to_string(s.slave_dofs) + " condensed, " + std::to_string(6 * s.masters.size()) +
-              " kept at " + std::to_string(s.masters.size()) + " masters");
-  l.push_back("Masters (REF NODE, ROT NODE, set, position):");
-  for (size_t i = 0; i < s.masters.size(); ++i) {
-    const Master& m = s.masters[i];
-    char buf[256];
-    std::snprintf(buf, sizeof buf, "  %3zu  %8d %8d  %-16s %14.6g %14.6g %14.6g", i + 1, m.ref_node,
-                  m.rot_node, m.set.c_str(), m.pos.x(), m.pos.y(), m.pos.z());
-    l.push_back(buf);
-  }
-  const InertiaTensor j = inertia_about_cog(s.mass);
-  l.push_back("Mass summary (set " + s.mass.set + "): mass " + fmt("%.9g", s.mass.mass) +
-              ", centre of gravity " + fmt("%.9g", s.mass.cog.x()) + " " +
-              fmt("%.9g", s.mass.cog.y()) + " " + fmt("%.9g", s.mass.cog.z()));
-  l.push_back("  inertia about it: Jxx " + fmt("%.9g", j.jxx) + ", Jyy " + fmt("%.9g", j.jyy) +
-              ", Jzz " + fmt("%.9g", j.jzz) + ", Jxy " + fmt("%.9g", j.jxy) + ", Jxz " +
-              fmt("%.9g", j.jxz) + ", Jyz " + fmt("%.9g", j.jyz));
-  if (s.rigid_modes == 0)
-    l.push_back("Supported: the reduced stiffness matrix has no rigid-body mode");
-  else
-    l.push_back("Rigid-body modes: " + std::to_string(s.rigid_modes) +
-                " (zero frequency), left out of the listing");
-  if (s.rigid_check) {
-    const RigidBodyCheck& c = *s.rigid_check;
-    l.push_back("Rigid-body check (free model, R'M R of the reduced model against the summary):");
-    l.push_back("  mass " + fmt("%.3g", c.mass_rel) + ", centre of gravity " +
-                fmt("%.3g", c.cog_rel) + ", inertia " + fmt("%.3g", c.inertia_rel) +
-                " relative; K R " + fmt("%.3g", c.stiffness_rel) + " relative");
-  }
-  l.push_back("Lowest elastic frequencies, Hz (reduced model against the whole model):");
-  const int n = static_cast<int>(s.reduced_lambda.size());
-  for (int k = 0; k < n; ++k) {
-    std::string line = fmt("  %3.0f", k + 1.0) + fmt("  %14.6g", hz(s.reduced_lambda(k)));
-    if (s.full_lambda && k < s.full_lambda->size()) {
-      const double f = hz((*s.full_lambda)(k)), r = hz(s.reduced_lambda(k));
-      line += fmt("  %14.6g", f);
-      if (f > 0.0) line += fmt("  %+8.2f %%", 100.0 * (r - f) / f);
-    }
-    if (k < s.neig) line += "   fitted";
-    l.push_back(line);
-  }
-  if (!s.full_lambda) l.push_back("  whole model: " + s.full_note);
-  l.push_back("Written (" + std::to_string(s.neig) + " eigenvectors to fit):");
-  for (const std::string& f : s.files) l.push_back("  " + f);
-  return l;
-}
-
-std::string summary_json(const ImportSummary& s) {
-  using nlohmann::json;
-  json j;
-  j["format"] = "kavir-ccx-summary";
-  j["format_version"] = 1;
-  j["program"] = {{"name", "kavir-ccx"}, {"version", KAVIR_VERSION}};
-  j["deck"] = s.deck;
-  j["model_dofs"] = s.model_dofs;
-  j["condensed_dofs"] = s.slave_dofs;
-  json masters = json::array();
-  for (const Master& m : s.masters)
-    masters.push_back({{"ref_node", m.ref_node},
-                       {"rot_node", m.rot_node},
-                       {"set", m.set},
-                       {"position", {m.pos.x(), m.pos.y(), m.pos.z()}}});
-  j["masters"] = masters;
-  const InertiaTensor t = inertia_about_cog(s.mass);
-  j["mass_summary"] = {{"set", s.mass.set},
-                       {"mass", s.mass.mass},
-                       {"centre_of_gravity", {s.mass.cog.x(), s.mass.cog.y(), s.mass.cog.z()}},
-                       {"inertia", {t.jxx, t.jyy, t.jzz, t.jxy, t.jxz, t.jyz}}};
-  j["rigid_body_modes"] = s.rigid_modes;
-  j["rigid_body_ratio"] = s.rigid_ratio;
-  if (s.rigid_check) {
-    const RigidBodyCheck& c = *s.rigid_check;
-    j["rigid_body_check"] = {{"mass", c.mass},
-                             {"centre_of_gravity", {c.cog.x(), c.cog.y(), c.cog.z()}},
-                             {"inertia",
-                              {c.inertia.jxx, c.inertia.jyy, c.inertia.jzz, c.inertia.jxy,
-                               c.inertia.jxz, c.inertia.jyz}},
-                             {"mass_rel", c.mass_rel},
-                             {"centre_of_gravity_rel", c.cog_rel},
-                             {"inertia_rel", c.inertia_rel},
-                             {"stiffness_rel", c.stiffness_rel}};
-  } else {
-    j["rigid_body_check"] = nullptr;
-  }
-  json modes = json::array();
-  for (int k = 0; k < s.reduced_lambda.size(); ++k) {
-    json m = {{"k", k + 1}, {"reduced_hz", hz(s.reduced_lambda(k))}, {"fitted", k < s.neig}};
-    if (s.full_lambda && k < s.full_lambda->size()) {
-      const double f = hz((*s.full_lambda)(k));
-      m["full_hz"] = f;
-      m["rel_diff"] = f > 0.0 ? json((hz(s.reduced_lambda(k)) - f) / f) : json(nullptr);
-    } else {
-      m["full_hz"] = nullptr;
-      m["rel_diff"] = nullptr;
-    }
-    modes.push_back(m);
-  }
-  j["modes"] = modes;
-  j["full_model"] = s.full_lambda ? json("computed") : json(s.full_note);
-  j["neig"] = s.neig;
-  j["files"] = s.files;
-  return j.dump(2);
 }
 
 }  // namespace kavir::ccx

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ccx/job_files.h"
+#include "ccx/job_name.h"
 #include "ccx/mass_summary.h"
 #include "ccx/masters.h"
 
@@ -17,7 +18,11 @@ namespace kavir::ccx {
 
 struct ImportOptions {
   std::filesystem::path job;  // JOB: directory and base name, without extension
-  std::string masters_set;    // --masters NSET, empty for all
+  // The kavir job's base name (no directory): its files lie beside the deck.
+  // Empty: default_job_name(JOB). Never the deck's own name, so that no file
+  // of kavir's has the name of one that CalculiX reads or writes.
+  std::string name;
+  std::string masters_set;  // --masters NSET, empty for all
   RunOptions run;
   bool full = true;         // compare with the whole model's frequencies
   int full_limit = 200000;  // ... up to this many degrees of freedom
@@ -34,6 +39,7 @@ struct RigidBodyCheck {
 
 struct ImportSummary {
   std::string job, deck;
+  std::string name;  // the kavir job written
   int model_dofs = 0, slave_dofs = 0;
   std::vector<Master> masters;
   MassSummary mass;
@@ -43,6 +49,8 @@ struct ImportSummary {
   std::optional<Eigen::VectorXd> full_lambda;  // elastic, when compared
   std::string full_note;                       // why there is no comparison
   std::optional<RigidBodyCheck> rigid_check;   // free models only
+  bool mass_from_matrices = false;             // a free model's mass summary from R'M R
+  int admissible_rigid = 6;                    // rigid motions the supports allow
   int neig = 0;
   listings::Printed printed;       // the listings' values as a reader gets them
   std::vector<std::string> files;  // written, full names

@@ -1,5 +1,6 @@
 #include "ccx/mass_summary.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -15,13 +16,6 @@
 
 namespace kavir::ccx {
 namespace {
-
-const char* const kDeckLines =
-    "*STEP\n"
-    "*STATIC\n"
-    "*EL PRINT, ELSET=EALL, TOTALS=ONLY\n"
-    "EMAS\n"
-    "*END STEP";
 
 enum class Kind { kMass, kCog, kMoments };
 
@@ -75,6 +69,11 @@ std::string number(double v) {
   return buf;
 }
 
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
 std::string kind_name(Kind k) {
   switch (k) {
     case Kind::kMass:
@@ -89,7 +88,8 @@ std::string kind_name(Kind k) {
 
 }  // namespace
 
-MassSummary read_mass_summary(const std::filesystem::path& dat) {
+std::optional<MassSummary> find_mass_summary(const std::filesystem::path& dat,
+                                             const std::string& set) {
   const std::string file = dat.string();
   std::ifstream in(dat, std::ios::binary);
   if (!in) throw ImportError("cannot open " + file + ": " + std::strerror(errno));
@@ -135,6 +135,7 @@ MassSummary read_mass_summary(const std::filesystem::path& dat) {
     } else if (h.kind == Kind::kCog) {
       cog[pending_key] = vals;
     } else {
+      if (!set.empty() && upper(pending_key.first) != upper(set)) continue;
       const auto m = mass.find(pending_key);
       const auto c = cog.find(pending_key);
       if (m == mass.end() || c == cog.end()) continue;
@@ -156,16 +157,23 @@ MassSummary read_mass_summary(const std::filesystem::path& dat) {
   if (pending)
     throw ImportError(file + " line " + std::to_string(pending_line) + ": the file ends before " +
                       "the values of the " + kind_name(pending->kind));
-  if (!best)
-    throw ImportError(
-        "no mass summary (total mass, center of gravity and the moments about it) "
-        "in " +
-        file + "; add these lines to the deck before the frequency step:\n" + kDeckLines);
+  if (!best) return std::nullopt;
   if (!(best->mass > 0))
     throw ImportError(file + " line " + std::to_string(best_mass_line) + ": total mass " +
                       number(best->mass) + " of set " + best->set +
                       " is not above 0 (a *DENSITY missing?)");
-  return *best;
+  return best;
+}
+
+MassSummary read_mass_summary(const std::filesystem::path& dat) {
+  const std::optional<MassSummary> s = find_mass_summary(dat, "");
+  if (!s)
+    throw ImportError(
+        "no mass summary (total mass, center of gravity and the moments about it) "
+        "in " +
+        dat.string() + "; add these lines to the deck before the frequency step:\n" +
+        kMassSummaryDeckLines);
+  return *s;
 }
 
 InertiaTensor inertia_about_cog(const MassSummary& s) {

@@ -4,6 +4,7 @@
 
 #include <Eigen/Core>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 namespace kavir::ccx {
@@ -16,6 +17,20 @@ struct MassSummary {
   // xy = integral of x y dm (plus sign), and so on.
   double xx = 0, yy = 0, zz = 0, xy = 0, xz = 0, yz = 0;
 };
+
+// The deck lines that make ccx print the mass summary.
+inline constexpr const char* kMassSummaryDeckLines =
+    "*STEP\n"
+    "*STATIC\n"
+    "*EL PRINT, ELSET=EALL, TOTALS=ONLY\n"
+    "EMAS\n"
+    "*END STEP";
+
+// The last complete block of the element set `set` (any set when empty), or
+// none when the file holds no such block. Throws ImportError when the file is
+// missing, has a malformed or non-finite value, or the mass is not above 0.
+std::optional<MassSummary> find_mass_summary(const std::filesystem::path& dat,
+                                             const std::string& set);
 
 // The last complete block (mass, centre of gravity and moments about it, of
 // one set and time) of the file. Throws ImportError when the file is

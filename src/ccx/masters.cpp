@@ -21,13 +21,31 @@ std::string upper(std::string s) {
   return s;
 }
 
-// The cards that name no master (a REF NODE or a ROT NODE missing), listed
-// for the message when there is no master at all.
-std::string incomplete_cards(const Deck& deck) {
-  std::string out;
+// Every *RIGID BODY card must name both nodes: a card without ROT NODE
+// would be left out of the masters without a word, and the body it stands
+// for would be missing from the lumped model.
+void check_cards_complete(const Deck& deck) {
+  std::string incomplete;
   for (const auto& c : deck.rigid_bodies)
-    if (c.ref_node == 0 || c.rot_node == 0) out += "\n  " + where(c);
-  return out;
+    if (c.ref_node == 0 || c.rot_node == 0)
+      incomplete += "\n  " + where(c) + ": *RIGID BODY on " + c.set + " without " +
+                    (c.ref_node == 0 && c.rot_node == 0 ? "REF NODE and ROT NODE"
+                     : c.ref_node == 0                  ? "REF NODE"
+                                                        : "ROT NODE");
+  if (!incomplete.empty())
+    throw ImportError(
+        "a master is a *RIGID BODY card with both REF NODE and ROT NODE, and these cards lack "
+        "one:" +
+        incomplete + "\nadd the node to each card, e.g. " + kExampleCard);
+}
+
+// A card's patch must exist: a node set (or element set) that the deck never
+// defines leaves the master without a patch.
+void check_sets_defined(const Deck& deck) {
+  for (const auto& c : deck.rigid_bodies)
+    if (!c.element_set && deck.nsets.count(c.set) == 0)
+      throw ImportError(where(c) + ": node set " + c.set +
+                        " of the *RIGID BODY card is not defined in the deck");
 }
 
 std::vector<const RigidBodyCard*> master_cards(const Deck& deck, const std::string& only_set) {
@@ -38,21 +56,15 @@ std::vector<const RigidBodyCard*> master_cards(const Deck& deck, const std::stri
       throw ImportError("node set " + upper(only_set) + " (--masters) is not defined in the deck");
     in_set = &it->second;
   }
+  check_cards_complete(deck);
+  check_sets_defined(deck);
   std::vector<const RigidBodyCard*> all, chosen;
-  for (const auto& c : deck.rigid_bodies)
-    if (c.ref_node != 0 && c.rot_node != 0) all.push_back(&c);
-  if (all.empty()) {
-    const std::string incomplete = incomplete_cards(deck);
-    if (!incomplete.empty())
-      throw ImportError(
-          "no master: a master is a *RIGID BODY card with both REF NODE and ROT NODE, and these "
-          "cards have no ROT NODE (or no REF NODE):" +
-          incomplete + "\nadd ROT NODE= to the cards, e.g. " + kExampleCard);
+  for (const auto& c : deck.rigid_bodies) all.push_back(&c);
+  if (all.empty())
     throw ImportError(
         "no master: the deck has no *RIGID BODY card with REF NODE and ROT NODE; add one per "
         "body location, e.g. " +
         std::string(kExampleCard));
-  }
   if (in_set == nullptr) return all;
   const std::set<int> members(in_set->begin(), in_set->end());
   for (const auto* c : all)
@@ -85,6 +97,9 @@ void check_named_once(const std::vector<const RigidBodyCard*>& cards) {
 void check_patches_apart(const Deck& deck, const std::vector<const RigidBodyCard*>& cards) {
   std::map<int, const RigidBodyCard*> owner;
   for (const auto* c : cards) {
+    // An element set's nodes are not read here; a node set of the same
+    // name is another set.
+    if (c->element_set) continue;
     const auto set = deck.nsets.find(c->set);
     if (set == deck.nsets.end()) continue;
     const std::set<int> members(set->second.begin(), set->second.end());
@@ -112,6 +127,12 @@ std::vector<Master> select_masters(const Deck& deck, const std::string& only_set
                       "NSET");
   std::vector<Master> out;
   for (const auto* c : cards) {
+    // The listing's node number field holds six digits.
+    if (c->ref_node > kMaxListedNode)
+      throw ImportError(where(*c) + ": REF NODE " + std::to_string(c->ref_node) +
+                        " does not fit the listing's six-digit node number field; renumber it "
+                        "to " +
+                        std::to_string(kMaxListedNode) + " or below");
     const auto node = deck.nodes.find(c->ref_node);
     if (node == deck.nodes.end())
       throw ImportError(where(*c) + ": REF NODE " + std::to_string(c->ref_node) +

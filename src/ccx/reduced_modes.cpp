@@ -3,6 +3,7 @@
 #include <Spectra/SymGEigsShiftSolver.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "ccx/import_error.h"
@@ -11,7 +12,46 @@
 
 namespace kavir::ccx {
 
-ReducedModes reduced_modes(const Reduced& red, const std::vector<Eigen::Vector3d>& pos, int count) {
+namespace {
+
+// Eigenpairs of (K, M) from the inverse problem about a shift sigma below the
+// lowest eigenvalue: with L L' = K - sigma M, the eigenvalues nu of
+// L^-1 M L^-T are 1 / (lambda - sigma), and the largest nu, the lowest
+// lambda, come out accurate relative to themselves. A dense solve of (K, M)
+// gives every lambda to rounding of the largest one, which for the lowest of a
+// stiff model can be a large part of it. Empty when K - sigma M is not
+// positive definite.
+bool inverse_pairs(const Eigen::MatrixXd& K, const Eigen::MatrixXd& M, double sigma,
+                   Eigen::VectorXd& lambda, Eigen::MatrixXd& vectors) {
+  const Eigen::LLT<Eigen::MatrixXd> llt(K - sigma * M);
+  if (llt.info() != Eigen::Success) return false;
+  const Eigen::MatrixXd L = llt.matrixL();
+  Eigen::MatrixXd C = L.triangularView<Eigen::Lower>().solve(M);
+  C = L.triangularView<Eigen::Lower>().solve(C.transpose()).eval();
+  C = 0.5 * (C + C.transpose()).eval();
+  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(C);
+  if (es.info() != Eigen::Success) return false;
+  const Eigen::Index n = K.rows();
+  lambda.resize(n);
+  vectors.resize(n, n);
+  for (Eigen::Index j = 0; j < n; ++j) {
+    const Eigen::Index k = n - 1 - j;  // descending nu: ascending lambda
+    const double nu = es.eigenvalues()(k);
+    if (!(nu > 0.0)) return false;  // M positive definite gives nu > 0
+    lambda(j) = sigma + 1.0 / nu;
+    Eigen::VectorXd x =
+        L.transpose().triangularView<Eigen::Upper>().solve(es.eigenvectors().col(k));
+    const double m = x.dot(M * x);
+    if (!(m > 0.0)) return false;
+    vectors.col(j) = x / std::sqrt(m);
+  }
+  return true;
+}
+
+}  // namespace
+
+ReducedModes reduced_modes(const Reduced& red, const std::vector<Eigen::Vector3d>& pos,
+                           const Eigen::MatrixXd& admissible, int count) {
   const int n = static_cast<int>(red.K.rows());
   if (Eigen::LLT<Eigen::MatrixXd>(red.M).info() != Eigen::Success)
     throw ImportError(
@@ -22,15 +62,36 @@ ReducedModes reduced_modes(const Reduced& red, const std::vector<Eigen::Vector3d
     throw ImportError("the eigenvalues of the reduced model cannot be computed");
 
   ReducedModes out;
-  const RigidModes rigid = rigid_body_modes(red.K, pos);
+  const RigidModes rigid = rigid_body_modes(red.K, pos, admissible);
   out.rigid = rigid.count;
   out.rigid_ratio = rigid.ratio;
   // The rigid-body modes are the lowest: eigenvalues zero to rounding
   // (possibly tiny negative) against positive elastic ones.
   const int elastic = n - out.rigid;
   const int take = std::clamp(count, 0, elastic);
-  out.lambda = es.eigenvalues().segment(out.rigid, take);
-  out.vectors = es.eigenvectors().middleCols(out.rigid, take);
+  Eigen::VectorXd lambda = es.eigenvalues();
+  Eigen::MatrixXd vectors = es.eigenvectors();
+  if (elastic > 0) {
+    // The shift: 0 for a supported model, else a hundredth of the lowest
+    // elastic eigenvalue below zero (the rigid modes then have nu = 100 /
+    // lambda_1, the elastic ones nu <= 1 / lambda_1). Tried lower when the
+    // estimate of lambda_1 was too poor for K - sigma M to be definite.
+    const double first = std::abs(es.eigenvalues()(out.rigid));
+    double sigma = out.rigid == 0 ? 0.0 : -0.01 * first;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+      Eigen::VectorXd l;
+      Eigen::MatrixXd v;
+      if (inverse_pairs(red.K, red.M, sigma, l, v)) {
+        lambda = l;
+        vectors = v;
+        break;
+      }
+      sigma = sigma == 0.0 ? -0.01 * first : 10.0 * sigma;
+      if (!(sigma < 0.0)) break;  // first == 0: no scale to shift by
+    }
+  }
+  out.lambda = lambda.segment(out.rigid, take);
+  out.vectors = vectors.middleCols(out.rigid, take);
   return out;
 }
 
@@ -82,21 +143,46 @@ class MassProduct {
 
 }  // namespace
 
-Eigen::VectorXd full_model_eigenvalues(const FullModel& full, int count, double sigma) {
+Eigen::VectorXd full_model_eigenvalues(const FullModel& full, int count, double sigma,
+                                       double scale) {
   const Eigen::Index n = full.K.rows();
   if (count < 1 || n < 3) return {};
   const Eigen::Index nev = std::min<Eigen::Index>(count, n - 2);
   const Eigen::Index ncv = std::min<Eigen::Index>(std::max<Eigen::Index>(2 * nev + 1, 20), n);
-  ShiftInvert op(full.K, full.M);
-  MassProduct bop(full.M);
+  // K x = lambda M x is solved as K x = (lambda / s) (s M) x with s the size
+  // of the eigenvalues sought: the iteration then works on numbers near 1,
+  // where its convergence test (relative to the Ritz value, but absolute
+  // below 1e-11) is a relative one. Without it a model with omega^2 of 1e15
+  // (MHz) or 1e-2 would be judged on an absolute scale.
+  const double s = scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
+  const Sparse Ms = s * full.M;
+  ShiftInvert op(full.K, Ms);
+  MassProduct bop(Ms);
   try {
     Spectra::SymGEigsShiftSolver<ShiftInvert, MassProduct, Spectra::GEigsMode::ShiftInvert> eigs(
-        op, bop, nev, ncv, sigma);
+        op, bop, nev, ncv, sigma / s);
     if (!op.ok()) return {};
     eigs.init();
-    eigs.compute(Spectra::SortRule::LargestMagn, 1000, 1e-10, Spectra::SortRule::SmallestAlge);
+    eigs.compute(Spectra::SortRule::LargestMagn, 1000, 1e-12, Spectra::SortRule::SmallestAlge);
     if (eigs.info() != Spectra::CompInfo::Successful) return {};
-    return eigs.eigenvalues();
+    const Eigen::VectorXd mu = eigs.eigenvalues();
+    const Eigen::MatrixXd X = eigs.eigenvectors();
+    // Each pair vouched for by its residual in the inverse problem that the
+    // iteration solved, (K - sigma M)^-1 M x = nu x with nu = 1 / (mu - sigma),
+    // relative to nu: an error e there is an error of about e mu - sigma in
+    // the eigenvalue, relative to its own size.
+    const double shift = sigma / s;
+    for (Eigen::Index j = 0; j < mu.size(); ++j) {
+      const double gap = mu(j) - shift;
+      if (!(gap > 0.0)) return {};  // below the shift: not what was asked for
+      const double nu = 1.0 / gap;
+      const Eigen::VectorXd x = X.col(j);
+      Eigen::VectorXd mx(x.size()), y(x.size());
+      bop.perform_op(x.data(), mx.data());
+      op.perform_op(mx.data(), y.data());
+      if (!((y - nu * x).norm() <= 1e-8 * nu * x.norm())) return {};
+    }
+    return mu * s;
   } catch (const std::exception&) {
     // Spectra throws on a breakdown of the iteration (e.g. a zero M-norm).
     return {};

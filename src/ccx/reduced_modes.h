@@ -17,14 +17,21 @@ struct ReducedModes {
 };
 
 // The lowest `count` elastic modes (fewer when the order leaves fewer).
-// pos: the masters' positions. Throws ImportError when M_red is not
-// positive definite.
-ReducedModes reduced_modes(const Reduced& red, const std::vector<Eigen::Vector3d>& pos, int count);
+// pos: the masters' positions; admissible: the rigid motions the supports
+// allow (admissible_rigid_motions). The eigenvalues are accurate relative to
+// their own size, not to the largest: they are computed as the largest of the
+// inverse problem. Throws ImportError when M_red is not positive definite.
+ReducedModes reduced_modes(const Reduced& red, const std::vector<Eigen::Vector3d>& pos,
+                           const Eigen::MatrixXd& admissible, int count);
 
 // The lowest `count` eigenvalues omega^2 of the whole model (K, M), found by
-// shift-invert Lanczos about a shift below them (sigma < 0 for a free
-// structure, whose rigid-body modes are then among them). Empty when the
-// iteration does not converge.
-Eigen::VectorXd full_model_eigenvalues(const FullModel& full, int count, double sigma);
+// shift-invert Lanczos about a shift sigma below them (sigma < 0 for a free
+// structure, whose rigid-body modes are then among them); scale: the size of
+// the eigenvalues sought (e.g. the reduced model's lowest elastic one), which
+// makes the iteration's convergence test relative. Every pair is checked by
+// its residual. Empty when the iteration does not converge or a residual is
+// too large.
+Eigen::VectorXd full_model_eigenvalues(const FullModel& full, int count, double sigma,
+                                       double scale);
 
 }  // namespace kavir::ccx

@@ -19,8 +19,30 @@ const char* const kDirName[6] = {"ux", "uy", "uz", "rx", "ry", "rz"};
 // stiffness or no mass in the reduced pair.
 constexpr double kEmptyDiagonal = 1e-13;
 
-std::string node_dof(const DofId& d) {
-  return "node " + std::to_string(d.node) + " direction " + std::to_string(d.dir);
+// A row of the model named so that the user can find it: node and
+// direction, and where the label is on several rows (CalculiX labels the rows
+// of a shell's or beam's expanded nodes with the node they stem from) which
+// row of the degree-of-freedom file it is.
+std::string node_dof(const std::vector<DofId>& dofs, size_t row, const std::string& dof_name) {
+  const DofId& d = dofs[row];
+  std::string s = "node " + std::to_string(d.node) + " direction " + std::to_string(d.dir);
+  int rows = 0, nth = 0;
+  for (size_t r = 0; r < dofs.size(); ++r)
+    if (dofs[r].node == d.node && dofs[r].dir == d.dir) {
+      ++rows;
+      if (r <= row) ++nth;
+    }
+  if (rows > 1)
+    s += " (row " + std::to_string(row + 1) + " of " + dof_name + ", the " + std::to_string(nth) +
+         (nth == 1   ? "st"
+          : nth == 2 ? "nd"
+          : nth == 3 ? "rd"
+                     : "th") +
+         " of " + std::to_string(rows) +
+         " rows labelled so: the label of a shell or beam node, whose "
+         "rows CalculiX expands into nodes of its own; a mechanism there is often a shell "
+         "joined to a solid without a connection of its rotations)";
+  return s;
 }
 
 }  // namespace
@@ -138,7 +160,7 @@ Reduced guyan_reduce(const FullModel& full, const std::vector<Master>& masters,
       if (factor.bad_column() >= 0)
         throw ImportError(
             "the masters do not hold the structure (a mechanism): " +
-            node_dof(full.dofs[static_cast<size_t>(slave_row[factor.bad_column()])]) +
+            node_dof(full.dofs, static_cast<size_t>(slave_row[factor.bad_column()]), dof_name) +
             " moves freely when every master is held; add a master or a support there, or "
             "connect the part");
       kss.resize(0, 0);

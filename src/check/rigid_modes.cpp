@@ -5,7 +5,6 @@
 #include <numeric>
 
 namespace kavir {
-namespace {}  // namespace
 
 // The six rigid motions of the nodes about their centroid: translations t
 // (columns 0-2) and rotations theta (columns 3-5), u_i = t + theta x (x_i - c),
@@ -56,7 +55,52 @@ Eigen::MatrixXd rigid_motions(const std::vector<Eigen::Vector3d>& pos) {
 // times above the measured free ratios) and 170 times below the smallest
 // supported one. A structure whose supports give less than 1e-7 of its own
 // stiffness against a rigid motion counts as free in that motion.
-RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::Vector3d>& pos) {
+Eigen::MatrixXd admissible_rigid_motions(const std::vector<Eigen::Vector3d>& pos,
+                                         const std::vector<HeldTranslation>& held) {
+  if (held.empty() || pos.empty()) return Eigen::MatrixXd::Identity(6, 6);
+  Eigen::Vector3d c = Eigen::Vector3d::Zero();
+  for (const Eigen::Vector3d& p : pos) c += p;
+  c /= static_cast<double>(pos.size());  // not empty, checked above
+  // The model's size: rotations times it are lengths, comparable with the
+  // translations in any unit of length.
+  double size = 0.0;
+  for (const Eigen::Vector3d& p : pos) size = std::max(size, (p - c).norm());
+  for (const HeldTranslation& h : held) size = std::max(size, (h.x - c).norm());
+  if (!(size > 0.0) || !std::isfinite(size)) size = 1.0;
+  // Normal matrix of the constraints u_axis(x) = 0, u = t + theta x (x - c),
+  // in the unknowns (t, size theta).
+  Eigen::Matrix<double, 6, 6> N = Eigen::Matrix<double, 6, 6>::Zero();
+  for (const HeldTranslation& h : held) {
+    const Eigen::Vector3d x = (h.x - c) / size;
+    Eigen::Matrix<double, 6, 1> row = Eigen::Matrix<double, 6, 1>::Zero();
+    row(h.axis) = 1.0;
+    const Eigen::Vector3d e = Eigen::Vector3d::Unit(h.axis);
+    row.tail<3>() = x.cross(e);  // e . (theta x x) = theta . (x x e)
+    if (row.allFinite()) N += row * row.transpose();
+  }
+  const Eigen::SelfAdjointEigenSolver<Eigen::Matrix<double, 6, 6>> es(N);
+  const double top = std::max(es.eigenvalues().maxCoeff(), 0.0);
+  // Eigenvalues of N are squared singular values: 1e-12 of the largest is a
+  // constraint a million times weaker than the strongest, which coordinates
+  // written to six or more digits cannot give by rounding.
+  std::vector<int> free;
+  for (int j = 0; j < 6; ++j)
+    if (!(es.eigenvalues()(j) > 1e-12 * top)) free.push_back(j);
+  Eigen::MatrixXd A(6, static_cast<int>(free.size()));
+  for (size_t k = 0; k < free.size(); ++k) {
+    Eigen::Matrix<double, 6, 1> v = es.eigenvectors().col(free[k]);
+    v.tail<3>() /= size;  // back to theta; size > 0
+    A.col(static_cast<int>(k)) = v / v.norm();
+  }
+  // Orthonormal columns again after the unscaling.
+  if (A.cols() > 0)
+    A = Eigen::HouseholderQR<Eigen::MatrixXd>(A).householderQ() *
+        Eigen::MatrixXd::Identity(6, A.cols());
+  return A;
+}
+
+RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::Vector3d>& pos,
+                            const Eigen::MatrixXd& admissible) {
   RigidModes out;
   const int n = 6 * static_cast<int>(pos.size());
   if (n == 0 || K.rows() != n || K.cols() != n || !K.allFinite()) {
@@ -68,7 +112,12 @@ RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::V
       out.basis = Eigen::MatrixXd::Zero(n, 0);
       return out;
     }
-  const Eigen::MatrixXd R = rigid_motions(pos);
+  if (admissible.rows() != 6 || admissible.cols() == 0 || !admissible.allFinite()) {
+    out.basis = Eigen::MatrixXd::Zero(n, 0);  // held against every rigid motion
+    return out;
+  }
+  const Eigen::MatrixXd R = rigid_motions(pos) * admissible;
+  const int m = static_cast<int>(R.cols());
 
   Eigen::VectorXd scale(n), weight(n);  // D_i, D_i^2 d_i
   for (int i = 0; i < n; ++i) scale(i) = K(i, i) > 0.0 ? std::sqrt(K(i, i)) : 1.0;
@@ -86,8 +135,8 @@ RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::V
   // Bring B to unit diagonal, so that translation and rotation columns of very
   // different size (lengths in metres or millimetres) weigh alike in the rank
   // decision below. A column without weight keeps scale 1.
-  Eigen::VectorXd s(6);
-  for (int j = 0; j < 6; ++j) s(j) = B(j, j) > 0.0 ? std::sqrt(B(j, j)) : 1.0;
+  Eigen::VectorXd s(m);
+  for (int j = 0; j < m; ++j) s(j) = B(j, j) > 0.0 ? std::sqrt(B(j, j)) : 1.0;
   const Eigen::MatrixXd Bn = s.asDiagonal().inverse() * B * s.asDiagonal().inverse();
   const Eigen::MatrixXd An = s.asDiagonal().inverse() * A * s.asDiagonal().inverse();
 
@@ -96,7 +145,7 @@ RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::V
   const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> eb(Bn);
   const double bmax = std::max(eb.eigenvalues().maxCoeff(), 0.0);
   std::vector<int> null_dirs, kept;
-  for (int j = 0; j < 6; ++j) (eb.eigenvalues()(j) > 1e-12 * bmax ? kept : null_dirs).push_back(j);
+  for (int j = 0; j < m; ++j) (eb.eigenvalues()(j) > 1e-12 * bmax ? kept : null_dirs).push_back(j);
 
   std::vector<double> mu;
   std::vector<Eigen::VectorXd> coef;  // a, in the columns of R
@@ -105,7 +154,7 @@ RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::V
     coef.push_back(s.asDiagonal().inverse() * eb.eigenvectors().col(j));
   }
   if (!kept.empty()) {
-    Eigen::MatrixXd W(6, static_cast<int>(kept.size()));
+    Eigen::MatrixXd W(m, static_cast<int>(kept.size()));
     for (size_t c = 0; c < kept.size(); ++c)  // eigenvalue > 1e-12 bmax > 0
       W.col(static_cast<int>(c)) =
           eb.eigenvectors().col(kept[c]) / std::sqrt(eb.eigenvalues()(kept[c]));
@@ -118,7 +167,7 @@ RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::V
     }
   }
 
-  std::vector<int> order(6);
+  std::vector<int> order(static_cast<size_t>(m));
   std::iota(order.begin(), order.end(), 0);
   std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
     return std::abs(mu[static_cast<size_t>(a)]) < std::abs(mu[static_cast<size_t>(b)]);

@@ -18,7 +18,8 @@ struct RigidModes {
   int count = 0;  // 0 (supported) to 6 (free)
   // n x count: rigid motions (in the node DOF order) with K r = 0 to rounding
   Eigen::MatrixXd basis;
-  // the six unit-free stiffness ratios, ascending (what the decision was taken on)
+  // the unit-free stiffness ratios of the admissible motions (six when all
+  // are), ascending (what the decision was taken on)
   std::vector<double> ratio;
 };
 
@@ -32,11 +33,30 @@ inline constexpr double kRigidRatioTolerance = 1e-7;
 // (columns 3-5), rotation DOFs included.
 Eigen::MatrixXd rigid_motions(const std::vector<Eigen::Vector3d>& pos);
 
+// A translation that the model's supports hold: at point x, along axis 0..2
+// (x, y, z).
+struct HeldTranslation {
+  Eigen::Vector3d x = Eigen::Vector3d::Zero();
+  int axis = 0;
+};
+
+// The rigid motions of a body that move none of the held translations, as
+// coefficients of the columns of rigid_motions(pos): 6 x a, orthonormal
+// columns, a = 6 minus the rank of the constraints (6 with nothing held, 0 for
+// a model held against every rigid motion). The rank is decided on the
+// constraints with the rotations scaled by the model's size, so it does not
+// depend on the units.
+Eigen::MatrixXd admissible_rigid_motions(const std::vector<Eigen::Vector3d>& pos,
+                                         const std::vector<HeldTranslation>& held);
+
 // K of order 6 x pos.size(), DOFs per node ux, uy, uz, rx, ry, rz; pos: node
-// positions (any origin). The ratios ascend in magnitude (a negative ratio,
-// from an indefinite K, keeps its sign); a motion is free when |ratio| <
+// positions (any origin); admissible: the rigid motions that the supports
+// allow (see admissible_rigid_motions; the identity, all six, when nothing is
+// known of the supports). Only admissible motions can be free. The ratios ascend in magnitude (a
+// negative ratio, from an indefinite K, keeps its sign); a motion is free when |ratio| <
 // kRigidRatioTolerance. A K that does not match the positions, or a value that
 // is not finite, gives count 0 and no ratios.
-RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::Vector3d>& pos);
+RigidModes rigid_body_modes(const Eigen::MatrixXd& K, const std::vector<Eigen::Vector3d>& pos,
+                            const Eigen::MatrixXd& admissible = Eigen::MatrixXd::Identity(6, 6));
 
 }  // namespace kavir

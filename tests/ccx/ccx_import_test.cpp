@@ -5,6 +5,7 @@
 
 #include <Eigen/Dense>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -141,7 +142,12 @@ TEST_P(CcxModel, ImportReadBackAndFit) {
 
   // kavir reads the listings back to the values written, and fits them.
   JobRun r;
-  ASSERT_EQ(r.go(dir, job), 0) << read_file(dir / (job + ".lst"));
+  // The kavir job has a name of its own, so that kavir's JOB.dat never
+  // replaces CalculiX's.
+  ASSERT_EQ(s.name, job + "_kavir");
+  const std::string dat_before = read_file(dir / (job + ".dat"));
+  ASSERT_EQ(r.go(dir, s.name), 0) << read_file(dir / (s.name + ".lst"));
+  EXPECT_EQ(read_file(dir / (job + ".dat")), dat_before);
   const ModelStore& S = r.run->S;
   const CommonArea& C = r.run->C;
   const listings::Printed& p = s.printed;
@@ -167,7 +173,7 @@ TEST_P(CcxModel, ImportReadBackAndFit) {
     for (int j = 1; j <= n; ++j) ASSERT_EQ(S.EIGVEC(k, j), p.eigvec[size_t(k - 1)][size_t(j - 1)]);
   }
 
-  const nlohmann::json res = nlohmann::json::parse(read_file(dir / (job + ".json")));
+  const nlohmann::json res = nlohmann::json::parse(read_file(dir / (s.name + ".json")));
   const auto& check = res["dynamic_check"];
   ASSERT_EQ(check["state"], "done") << check.dump();
   if (model.fit_first_within_10pc) {
@@ -213,7 +219,46 @@ void drop_last_line(const fs::path& f) {
 const BadCase kBad[] = {
     {"missing_sti", "model.sti", [](const fs::path& d) { fs::remove(d / "model.sti"); }},
     {"missing_deck", "model.inp", [](const fs::path& d) { fs::remove(d / "model.inp"); }},
-    {"no_emas_block", "EMAS", [](const fs::path& d) { write_file(d / "model.dat", "\n"); }},
+    // The deck asks for the mass summary but the output lacks it: ccx's
+    // failure, with its error lines shown, not the deck's.
+    {"no_emas_block", "ccx did not finish the step that prints the mass summary",
+     [](const fs::path& d) {
+       write_file(d / "model.dat", "\n");
+       write_file(d / "model.sta", " *ERROR in e_c3d: nonpositive jacobian\n");
+     }},
+    {"ccx_error_shown", "model.sta:  *ERROR in e_c3d: nonpositive jacobian",
+     [](const fs::path& d) {
+       write_file(d / "model.dat", "\n");
+       write_file(d / "model.sta", " *ERROR in e_c3d: nonpositive jacobian\n");
+     }},
+    {"deck_asks_no_emas", "asks for no mass summary, and the model is supported",
+     [](const fs::path& d) { replace_all(d / "model.inp", "EMAS\n", "ENER\n"); }},
+    {"emas_without_totals", "lacks TOTALS=ONLY",
+     [](const fs::path& d) {
+       replace_all(d / "model.inp", ", TOTALS=ONLY", "");
+       write_file(d / "model.dat", "\n");
+     }},
+    {"deck_asks_no_matrices", "asks for no matrices",
+     [](const fs::path& d) {
+       replace_all(d / "model.inp", "SOLVER=MATRIXSTORAGE", "SOLVER=SPOOLES");
+     }},
+    {"matrices_missing_after_failure", "ccx did not finish: ",
+     [](const fs::path& d) {
+       fs::remove(d / "model.mas");
+       write_file(d / "model.sta", " *ERROR reading *INCLUDE: cannot open file mesh.inp\n");
+     }},
+    // Output older than the deck: the matrices of an earlier deck.
+    {"stale_matrices", "model.sti is older than",
+     [](const fs::path& d) {
+       fs::last_write_time(d / "model.inp",
+                           fs::file_time_type::clock::now() + std::chrono::hours(1));
+     }},
+    {"rigid_body_without_rot_node", "without ROT NODE",
+     [](const fs::path& d) { append(d / "model.inp", "*RIGID BODY, NSET=P1, REF NODE=1\n"); }},
+    {"rigid_body_unknown_set", "node set NOSUCH of the *RIGID BODY card is not defined",
+     [](const fs::path& d) {
+       append(d / "model.inp", "*RIGID BODY, NSET=NOSUCH, REF NODE=91001, ROT NODE=91002\n");
+     }},
     {"no_masters", "ROT NODE",
      [](const fs::path& d) { replace_all(d / "model.inp", "*RIGID BODY", "** RIGID BODY"); }},
     {"master_twice", "twice",
@@ -314,8 +359,13 @@ TEST_P(CcxBadInput, MessageAndNothingWritten) {
   const fs::path dir = temp_dir(std::string("bad_") + c.name);
   for (const char* ext : {".inp", ".dat", ".sti", ".mas", ".dof"})
     fs::copy_file(model_dir() / (std::string("model") + ext), dir / (std::string("model") + ext));
-  write_file(dir / "model.fms", "an earlier control file\n");
+  write_file(dir / "model_kavir.fms", "an earlier control file\n");
   c.spoil(dir);
+  // ccx's output newer than the deck however the case changed it (a case
+  // that wants it older moves the deck's time into the future).
+  for (const char* ext : {".dat", ".sti", ".mas", ".dof"})
+    if (fs::exists(dir / (std::string("model") + ext)))
+      fs::last_write_time(dir / (std::string("model") + ext), fs::file_time_type::clock::now());
   ccx::ImportOptions opt;
   opt.job = dir / "model";
   try {
@@ -324,8 +374,9 @@ TEST_P(CcxBadInput, MessageAndNothingWritten) {
   } catch (const ccx::ImportError& e) {
     EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
   }
-  EXPECT_EQ(read_file(dir / "model.fms"), "an earlier control file\n");
-  for (const char* f : {"model_m.lis", "model_n.lis", "model_e.lis", "model_ccx.json"})
+  EXPECT_EQ(read_file(dir / "model_kavir.fms"), "an earlier control file\n");
+  for (const char* f :
+       {"model_kavir_m.lis", "model_kavir_n.lis", "model_kavir_e.lis", "model_ccx.json"})
     EXPECT_FALSE(fs::exists(dir / f)) << f;
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().filename().string().find("kavir-ccx-tmp"), std::string::npos) << e.path();
@@ -350,6 +401,13 @@ TEST(KavirCcxProgram, ExitStatusAndMessages) {
       {"--neig 11 job", 2, "", "--neig takes a whole number from 0 to 10"},
       {"--bogus job", 2, "", "unknown option --bogus"},
       {"nothing", 1, "", "kavir-ccx: nothing: cannot open"},
+      {"-- --odd", 1, "", "kavir-ccx: --odd: cannot open"},
+      {"--job model model", 1, "", "would have the deck's name"},
+      {"--job MODEL model", 1, "", "would have the deck's name"},
+      {"--job a.b model", 1, "", "a dot in a job name"},
+      {"--job 'a b' model", 1, "", "removes the blanks"},
+      {"--job sub/a model", 1, "", "without a folder"},
+      {"'my deck'", 1, "", "my deck: cannot open"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);

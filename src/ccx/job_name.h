@@ -1,0 +1,26 @@
+// The kavir job's name beside a CalculiX deck: a name of its own, so that no
+// file kavir writes has the name of one that CalculiX reads or writes, and
+// one that kavir can run.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace kavir::ccx {
+
+// The default for the deck JOB: JOB_kavir, with blanks and dots (which
+// kavir's file names cannot hold) made underscores.
+std::string default_job_name(const std::string& job);
+
+// Why kavir could not run the job NAME made from the deck JOB in dir ("" when
+// it can): a name kavir would read otherwise (blanks, a dot, a directory
+// separator), the deck's own name, or file names too long for kavir.
+std::string job_name_fault(const std::string& name, const std::string& job,
+                           const std::filesystem::path& dir);
+
+// The argument of "kavir ARG" that runs the job NAME made in dir: dir/NAME,
+// or NAME alone when dir is empty or holds blanks (kavir removes blanks from
+// its argument; such a job is run from within its folder).
+std::string next_command_argument(const std::string& name, const std::filesystem::path& dir);
+
+}  // namespace kavir::ccx
