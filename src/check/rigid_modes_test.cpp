@@ -214,6 +214,61 @@ TEST(RigidModes, TheOriginOfThePositionsDoesNotMatter) {
   }
 }
 
+// The supports decide which rigid motions can be free at all: a free frame's
+// stiffness (K R = 0 for all six) held at points. A motion that moves a held
+// translation is no rigid-body mode however soft the structure is (a slender
+// clamped plate's lowest mode is not one).
+TEST(RigidModes, OnlyMotionsTheSupportsAllowCanBeFree) {
+  const genjob::Frame f = frame(8, 21, true);
+  const Eigen::MatrixXd K_si = genjob::assemble_stiffness(f, 0.0);
+  const Eigen::Vector3d a(0.3, -0.2, 0.1), b(1.7, 0.4, -0.6), c(0.5, 1.9, 0.8);
+  auto all_three = [](const Eigen::Vector3d& x) {
+    return std::vector<HeldTranslation>{{x, 0}, {x, 1}, {x, 2}};
+  };
+  auto join = [](std::vector<HeldTranslation> p, const std::vector<HeldTranslation>& q) {
+    p.insert(p.end(), q.begin(), q.end());
+    return p;
+  };
+  struct Case {
+    const char* name;
+    std::vector<HeldTranslation> held;  // in SI
+    int free;
+  };
+  const Case cases[] = {
+      {"nothing held", {}, 6},
+      {"a roller", {{a, 2}}, 5},
+      {"a pin", all_three(a), 3},
+      {"a hinge line", join(all_three(a), all_three(b)), 1},
+      {"clamped at three points", join(join(all_three(a), all_three(b)), all_three(c)), 0},
+      {"held along z at three points", {{a, 2}, {b, 2}, {c, 2}}, 3},
+  };
+  for (const Units& u : kUnits) {
+    const Structure s = in_units(K_si, f.pos, u);
+    for (const Case& k : cases) {
+      SCOPED_TRACE(std::string(u.name) + ", " + k.name);
+      std::vector<HeldTranslation> held;
+      for (const HeldTranslation& h : k.held) held.push_back({u.length * h.x, h.axis});
+      const Eigen::MatrixXd A = admissible_rigid_motions(s.pos, held);
+      ASSERT_EQ(A.cols(), k.free);
+      const RigidModes r = rigid_body_modes(s.K, s.pos, A);
+      EXPECT_EQ(r.count, k.free);
+      EXPECT_EQ(static_cast<int>(r.ratio.size()), k.free);
+      // Every free motion leaves every held translation where it was.
+      const Eigen::MatrixXd R = rigid_motions(s.pos);
+      Eigen::Vector3d centre = Eigen::Vector3d::Zero();
+      for (const Eigen::Vector3d& p : s.pos) centre += p;
+      centre /= static_cast<double>(s.pos.size());
+      for (int j = 0; j < A.cols(); ++j) {
+        const Eigen::Vector3d t = A.col(j).head<3>(), theta = A.col(j).tail<3>();
+        for (const HeldTranslation& h : held) {
+          const double move = (t + theta.cross(h.x - centre))(h.axis);
+          EXPECT_LT(std::abs(move), 1e-9 * (t.norm() + theta.norm() * (h.x - centre).norm()));
+        }
+      }
+    }
+  }
+}
+
 TEST(RigidModes, MatrixNotMatchingThePositionsGivesNone) {
   const std::vector<Eigen::Vector3d> two = {{0, 0, 0}, {1, 0, 0}};
   for (const Eigen::MatrixXd& K :

@@ -16,6 +16,7 @@
 #include "ccx/import_error.h"
 #include "ccx/import_job.h"
 #include "ccx/matrix_files.h"
+#include "ccx/reduced_modes.h"
 #include "ccx_decks.h"
 #include "files.h"
 #include "job_run.h"
@@ -42,6 +43,11 @@ const Model kModels[] = {
     {"bracket_mts_clamped", {.shape = DeckPlan::Shape::kBracket, .supported = true}, true},
     {"bracket_si_free", {.shape = DeckPlan::Shape::kBracket, .supported = false, .si = true}, true},
     {"bracket_mts_free", {.shape = DeckPlan::Shape::kBracket, .supported = false}, true},
+    // A free model without the static step (which ccx may fail on, its
+    // stiffness being singular): the mass summary comes from R'M R.
+    {"bracket_mts_free_no_static",
+     {.shape = DeckPlan::Shape::kBracket, .supported = false, .emas = false},
+     true},
     {"plate_mts_clamped",
      {.shape = DeckPlan::Shape::kPlate, .supported = true, .masters = 6},
      false},
@@ -132,7 +138,12 @@ TEST_P(CcxModel, ImportReadBackAndFit) {
   // A free model: the reduced mass matrix carries the mass summary exactly,
   // to the seven significant digits that CalculiX prints into JOB.dat
   // (measured: mass 2e-14, centre of gravity 2.4e-7, inertia 3.5e-8).
-  if (!model.plan.supported) {
+  EXPECT_EQ(s.mass_from_matrices, !model.plan.emas);
+  if (!model.plan.emas) {
+    // The same bracket in the same units as bracket_mts_free: 0.0008164 t.
+    EXPECT_NEAR(s.mass.mass, 0.0008164, 1e-7 * 0.0008164);
+    EXPECT_FALSE(s.rigid_check.has_value());
+  } else if (!model.plan.supported) {
     ASSERT_TRUE(s.rigid_check.has_value());
     EXPECT_LT(s.rigid_check->mass_rel, 1e-6);
     EXPECT_LT(s.rigid_check->cog_rel, 1e-6);
@@ -182,6 +193,34 @@ TEST_P(CcxModel, ImportReadBackAndFit) {
     EXPECT_LT(std::abs(first["rel_diff"].get<double>()), 0.10) << check.dump();
   }
   for (const auto& m : check["modes"]) EXPECT_FALSE(m["lumped_hz"].is_null()) << m.dump();
+}
+
+// The whole model's eigenvalues to 1e-8 relative whatever the unit of mass:
+// the same bracket with M scaled by 1e-6 (omega^2 of 1e15, MHz) and by 1e6,
+// against a dense solve of the same matrices.
+TEST(CcxWholeModel, EigenvaluesInAnyUnitOfMass) {
+  if (!have_ccx()) GTEST_SKIP() << "ccx (Debian package calculix-ccx) is not installed";
+  const fs::path dir = temp_dir("whole_model_units");
+  write_deck(dir, "model", {.shape = DeckPlan::Shape::kBracket, .supported = true, .masters = 4});
+  std::string log;
+  ASSERT_TRUE(run_ccx(dir, "model", &log)) << log;
+  const Dense d = dense_model(dir, "model");
+  // M is singular (the ROT NODEs carry no mass), K of the clamped model is
+  // definite: the eigenvalues nu = 1 / lambda of M x = nu K x, largest first.
+  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(d.M, d.K, Eigen::EigenvaluesOnly);
+  Eigen::VectorXd exact(6);
+  for (int k = 0; k < 6; ++k) exact(k) = 1.0 / es.eigenvalues()(es.eigenvalues().size() - 1 - k);
+  ccx::FullModel full;
+  full.dofs = d.dofs;
+  full.K = Eigen::MatrixXd(d.K.triangularView<Eigen::Upper>()).sparseView();
+  for (double unit : {1e-6, 1.0, 1e6}) {
+    SCOPED_TRACE(unit);
+    full.M = Eigen::MatrixXd((unit * d.M).triangularView<Eigen::Upper>()).sparseView();
+    // The reduced model's first eigenvalue as the scale: a little above.
+    const Eigen::VectorXd got = ccx::full_model_eigenvalues(full, 6, 0.0, 1.01 * exact(0) / unit);
+    ASSERT_EQ(got.size(), 6);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(got(k) * unit, exact(k), 1e-8 * exact(k)) << k;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Models, CcxModel, ::testing::ValuesIn(kModels),
