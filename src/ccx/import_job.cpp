@@ -163,10 +163,12 @@ ImportSummary import_job(const ImportOptions& opt) {
     const MatrixNames names{sti.string(), mas.string(), dof.string()};
     check_order(k, dofs, names.sti, names);
     full.K = upper_matrix(k);
+    check_entries(k, full.K, names.sti);
     k = MatrixFile();
     MatrixFile m = read_matrix_file(mas);
     check_order(m, dofs, names.mas, names);
     full.M = upper_matrix(m);
+    check_entries(m, full.M, names.mas);
     full.dofs = std::move(dofs);
   }
   s.model_dofs = static_cast<int>(full.dofs.size());

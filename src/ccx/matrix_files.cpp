@@ -1,5 +1,6 @@
 #include "ccx/matrix_files.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -141,6 +142,10 @@ MatrixFile read_matrix_file(const fs::path& path) {
       whole = nl + 1;
     }
     parser.parse(buf.get(), buf.get() + whole);
+    // ccx ends every line: a last line without its end is a file cut off,
+    // whose last value may have lost digits ("3.48e-06" read as "3.48").
+    if (at_end && whole > 0 && buf[whole - 1] != '\n')
+      fail(path, parser.line - 1, "the line has no line end: the file is cut off");
     consumed += whole;
     if (!reserved && ec == std::error_code() && consumed > 0 && consumed < size) {
       // Room for all entries, estimated from the bytes per entry so far
@@ -167,6 +172,10 @@ std::vector<DofId> read_dof_file(const fs::path& path) {
   if (std::ferror(f.get()))
     throw ImportError("cannot read " + path.string() + ": " + std::strerror(errno));
 
+  if (!text.empty() && text.back() != '\n') {
+    const long lines = 1 + static_cast<long>(std::count(text.begin(), text.end(), '\n'));
+    fail(path, lines, "the line has no line end: the file is cut off");
+  }
   std::vector<DofId> out;
   // A node.direction may repeat: for a shell model CalculiX labels the rows
   // of the expanded nodes with the shell node they belong to. The importer

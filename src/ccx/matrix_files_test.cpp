@@ -39,7 +39,7 @@ TEST(ReadMatrixFile, UpperTriangleColumnByColumn) {
              "   2 2 -1.25e-3   \n"
              "  \r\n"
              "1\t3\t+7\n"
-             "3 3 1E300");  // no '\n' at the end
+             "3 3 1E300\n");
   const MatrixFile m = read_matrix_file(file);
   EXPECT_EQ(m.order, 3);
   ASSERT_EQ(m.entries.size(), 5u);
@@ -51,6 +51,17 @@ TEST(ReadMatrixFile, UpperTriangleColumnByColumn) {
   EXPECT_EQ(m.entries[3].col, 3);
   EXPECT_EQ(m.entries[3].value, 7.0);
   EXPECT_EQ(m.entries[4].value, 1e300);
+
+  // ccx ends every line: a last line without its end is a file cut off,
+  // perhaps inside its value.
+  write_file(file, "1 1  5.1602564102564e+05\n\n2 2  3.4888888888889");
+  try {
+    read_matrix_file(file);
+    ADD_FAILURE() << "a cut file read";
+  } catch (const ImportError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              file.string() + " line 3: the line has no line end: the file is cut off");
+  }
 }
 
 TEST(ReadMatrixFile, LinesAcrossTheReadingBlocks) {

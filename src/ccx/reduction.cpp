@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <fstream>
 #include <map>
+#include <unordered_set>
 #include <utility>
 
 #include "ccx/import_error.h"
@@ -53,6 +56,55 @@ void check_order(const MatrixFile& m, const std::vector<DofId>& dofs, const std:
     throw ImportError("the matrix files do not match: " + file + " has " + std::to_string(m.order) +
                       " rows, " + names.dof + " " + std::to_string(dofs.size()) +
                       " (files of different runs?)");
+}
+
+namespace {
+
+// The line of the file on which entry (row, col) stands for the nth time
+// (1-based), 0 when it is not found: for messages only.
+long line_of_entry(const std::string& file, int row, int col, int nth) {
+  std::ifstream in(file, std::ios::binary);
+  std::string text;
+  for (long line = 1; std::getline(in, text); ++line) {
+    int r = 0, c = 0;
+    if (std::sscanf(text.c_str(), "%d %d", &r, &c) == 2 && r == row && c == col && --nth == 0)
+      return line;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void check_entries(const MatrixFile& m, const Eigen::SparseMatrix<double>& upper,
+                   const std::string& file) {
+  std::vector<char> diagonal(static_cast<size_t>(m.order) + 1, 0);
+  size_t nonzero = 0;
+  for (const MatrixEntry& e : m.entries) {
+    if (e.value != 0.0) ++nonzero;
+    if (e.row != e.col) continue;
+    diagonal[static_cast<size_t>(e.row)] = 1;
+    if (e.value < 0.0)
+      throw ImportError(file + " line " + std::to_string(line_of_entry(file, e.row, e.col, 1)) +
+                        ": negative diagonal term of row " + std::to_string(e.row));
+  }
+  for (int r = 1; r <= m.order; ++r)
+    if (!diagonal[static_cast<size_t>(r)])
+      throw ImportError(file + ": row " + std::to_string(r) +
+                        " has no diagonal term (ccx writes one for every row): the file is "
+                        "incomplete");
+  // The sparse matrix sums repeated entries: fewer of its terms than nonzero
+  // entries in the file means an entry was written twice.
+  if (static_cast<size_t>(upper.nonZeros()) == nonzero) return;
+  std::unordered_set<long long> seen;
+  for (const MatrixEntry& e : m.entries) {
+    if (e.value == 0.0) continue;
+    const long long key =
+        static_cast<long long>(e.row) * (static_cast<long long>(m.order) + 1) + e.col;
+    if (!seen.insert(key).second)
+      throw ImportError(file + " line " + std::to_string(line_of_entry(file, e.row, e.col, 2)) +
+                        ": entry (" + std::to_string(e.row) + ", " + std::to_string(e.col) +
+                        ") is written a second time");
+  }
 }
 
 Eigen::SparseMatrix<double> upper_matrix(const MatrixFile& f) {

@@ -32,6 +32,12 @@ struct MatrixNames {
 void check_order(const MatrixFile& m, const std::vector<DofId>& dofs, const std::string& file,
                  const MatrixNames& names);
 
+// Throws ImportError (file and line) when the matrix file does not hold what
+// ccx writes: a diagonal term for every row, each entry once, and no negative
+// diagonal term. upper: upper_matrix(m).
+void check_entries(const MatrixFile& m, const Eigen::SparseMatrix<double>& upper,
+                   const std::string& file);
+
 // The upper triangle as a sparse matrix of the file's order (zeros left out).
 Eigen::SparseMatrix<double> upper_matrix(const MatrixFile& f);
 

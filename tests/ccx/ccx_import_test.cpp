@@ -363,6 +363,27 @@ const BadCase kBad[] = {
        write_file(d / "model.dat", dat);
      }},
     {"dof_count", "do not match", [](const fs::path& d) { drop_last_line(d / "model.dof"); }},
+    // Files cut short or spoilt: ccx writes whole lines, a diagonal term for
+    // every row, each entry once.
+    {"mas_cut_in_its_last_value", "the line has no line end: the file is cut off",
+     [](const fs::path& d) {
+       fs::resize_file(d / "model.mas", fs::file_size(d / "model.mas") - 5);
+     }},
+    {"mas_without_its_last_line", "has no diagonal term",
+     [](const fs::path& d) { drop_last_line(d / "model.mas"); }},
+    {"sti_entry_twice", "is written a second time",
+     [](const fs::path& d) {
+       std::vector<std::string> l = read_lines(d / "model.sti");
+       l.push_back(l[2]);
+       write_lines(d / "model.sti", l);
+     }},
+    {"mas_negative_diagonal", "negative diagonal term of row 1",
+     [](const fs::path& d) {
+       std::vector<std::string> l = read_lines(d / "model.mas");
+       for (std::string& line : l)
+         if (line.rfind("1 1 ", 0) == 0) line = "1 1 -1.0e-06";
+       write_lines(d / "model.mas", l);
+     }},
     {"nan_value", "model.mas",
      [](const fs::path& d) {
        std::vector<std::string> l = read_lines(d / "model.mas");
