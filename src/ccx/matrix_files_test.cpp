@@ -137,7 +137,7 @@ TEST(ReadMatrixFile, BadFiles) {
 
 TEST(ReadDofFile, NodeAndDirection) {
   const auto file = temp_dir("dof_small") / "job.dof";
-  write_file(file, "101.1\n101.3\r\n\n  7.2  \n101.2");
+  write_file(file, "101.1\n101.3\r\n\n  7.2  \n101.2\n");
   const auto d = read_dof_file(file);
   ASSERT_EQ(d.size(), 4u);
   EXPECT_EQ(d[0].node, 101);
@@ -146,6 +146,16 @@ TEST(ReadDofFile, NodeAndDirection) {
   EXPECT_EQ(d[2].node, 7);
   EXPECT_EQ(d[2].dir, 2);
   EXPECT_EQ(d[3].dir, 2);
+  // A last line without its end: the file is cut off.
+  write_file(file, "101.1\n101.3\r\n\n  7.2  \n101.");
+  try {
+    read_dof_file(file);
+    ADD_FAILURE() << "a cut file read";
+  } catch (const ImportError& e) {
+    EXPECT_NE(std::string(e.what()).find("job.dof line 5: the line has no line end"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(ReadDofFile, BadFiles) {
