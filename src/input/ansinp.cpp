@@ -87,8 +87,13 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
   IOUNIT = kUnitList1;
   std::vector<double> full;
   if (matrix_file && n > 0) full.assign(static_cast<size_t>(n) * static_cast<size_t>(n), 0.0);
-  if (!read_mass_summary(io, kUnitList1, TARGET, REFX, REFY, REFZ)) {
-    note_ended(io, kUnitList1, "while reading the mass summary");
+  bool mass_found = false;
+  if (!read_mass_summary(io, kUnitList1, TARGET, REFX, REFY, REFZ, &mass_found)) {
+    // A listing that is complete but whose total mass is 0 ends while the
+    // reader looks for a nonzero one: say that, not that it was cut.
+    note_ended(io, kUnitList1,
+               mass_found ? "while reading the mass summary"
+                          : "without a nonzero total mass (its TOTAL MASS is 0 or missing)");
     STATUS = 1;
     return;
   }

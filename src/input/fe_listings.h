@@ -15,7 +15,7 @@ namespace kavir {
 // REFX, REFY, REFZ, the moments of inertia about it into TARGET(5..7) and the
 // products, listed as J_xy, J_yz, J_xz, into TARGET(8), (10), (9).
 bool read_mass_summary(Io& io, int unit, Vec<double, kMaxTargets>& TARGET, double& REFX,
-                       double& REFY, double& REFZ);
+                       double& REFY, double& REFZ, bool* mass_found = nullptr);
 
 // First listing, stiffness matrix of order n, printed row by row with four
 // (column, value) pairs to a line: the upper triangle goes packed into KMAT;

@@ -8,7 +8,7 @@
 namespace kavir {
 
 bool read_mass_summary(Io& io, int unit, Vec<double, kMaxTargets>& TARGET, double& REFX,
-                       double& REFY, double& REFZ) {
+                       double& REFY, double& REFZ, bool* mass_found) {
   static const Layout kMass = must_parse("(14X,E12.0)");
   static const Layout kCentre = must_parse("(7X,E12.0,36X,E12.0)");
   static const Layout kProduct = must_parse("(56X,E12.0)");
@@ -16,7 +16,9 @@ bool read_mass_summary(Io& io, int unit, Vec<double, kMaxTargets>& TARGET, doubl
 
   // The total mass: the first line whose value is not 0 (a summary of an
   // empty selection prints a zero mass first).
+  if (mass_found) *mass_found = false;
   if (!next_readable(io, unit, kMass, v, [](const auto& f) { return f[0].r != 0.0; })) return false;
+  if (mass_found) *mass_found = true;
   TARGET(1) = v[0].r;
   // The x line of the centre of mass with J_xx: the first with a value not 0.
   if (!next_readable(io, unit, kCentre, v,

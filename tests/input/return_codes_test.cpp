@@ -80,6 +80,17 @@ TEST(ReturnCodes, EachFromARealFileSituation) {
       {"first listing cut in the mass summary", 2,
        [](const fs::path& d) { edit_lines(d / "rc_m.lis", [](auto& l) { l.resize(3); }); },
        "the first FE listing {D}rc_m.lis ended at line 3 while reading the mass summary"},
+      // A complete listing whose total mass is 0: not a listing cut short.
+      {"first listing with a total mass of 0", 2,
+       [](const fs::path& d) {
+         edit_lines(d / "rc_m.lis", [](auto& l) {
+           for (auto& line : l)
+             if (line.find("TOTAL MASS") != std::string::npos)
+               line = line.substr(0, line.find('=') + 1) + "  0.00000E+00";
+         });
+       },
+       "the first FE listing {D}rc_m.lis ended at line {m} without a nonzero total mass (its "
+       "TOTAL MASS is 0 or missing)"},
       {"second listing ends early", 3,
        [](const fs::path& d) { edit_lines(d / "rc_n.lis", [](auto& l) { l.pop_back(); }); },
        "the second FE listing {D}rc_n.lis ended at line {n} while reading node 2 of 2"},
