@@ -257,7 +257,13 @@ ImportSummary import_job(const ImportOptions& opt) {
   out.push_back({with_ext(opt.job, "_ccx.json"), json_lines});
   // The control file last: it replaces an earlier one only once its listings are there.
   out.push_back({control, files.control});
-  write_all_or_nothing(out);
+  RealDisk real_disk;
+  Disk& disk = opt.disk != nullptr ? *opt.disk : real_disk;
+  const std::string shown = control.string();
+  write_all_or_nothing(disk, out, [&shown] {
+    std::fprintf(stderr, "kavir-ccx: waiting for the run of the job to end (%s is locked)\n",
+                 shown.c_str());
+  });
   return s;
 }
 

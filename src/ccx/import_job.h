@@ -13,6 +13,7 @@
 #include "ccx/job_name.h"
 #include "ccx/mass_summary.h"
 #include "ccx/masters.h"
+#include "run/platform.h"
 
 namespace kavir::ccx {
 
@@ -24,6 +25,8 @@ struct ImportOptions {
   std::string name;
   std::string masters_set;  // --masters NSET, empty for all
   RunOptions run;
+  // Where the job's files are written (the machine's disk when null).
+  Disk* disk = nullptr;
   bool full = true;         // compare with the whole model's frequencies
   int full_limit = 200000;  // ... up to this many degrees of freedom
 };

@@ -1,84 +1,55 @@
 #include "ccx/write_files.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <system_error>
+#include <memory>
 
 #include "ccx/import_error.h"
 
 namespace kavir::ccx {
 
-const char* line_end() {
-#ifdef _WIN32
-  return "\r\n";
-#else
-  return "\n";
-#endif
-}
-
-namespace {
-
-std::filesystem::path temp_name(const std::filesystem::path& p) {
-  std::filesystem::path t = p;
-  t += ".kavir-ccx-tmp";
-  return t;
-}
-
-// Writes and flushes one file; false with the reason on any failure.
-bool write_one(const std::filesystem::path& path, const std::vector<std::string>& lines,
-               std::string& reason) {
-  std::FILE* f = std::fopen(path.string().c_str(), "wb");
-  if (!f) {
-    reason = std::strerror(errno);
-    return false;
+void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
+                          const std::function<void()>& busy) {
+  if (files.empty()) return;
+  const std::string control = files.back().path.string();
+  // One import or kavir run of the job at a time: the control file's lock,
+  // when there is a control file to lock.
+  std::string why;
+  std::unique_ptr<HeldLock> lock;
+  if (std::unique_ptr<LineReader> existing = disk.open_existing(control, &why)) {
+    existing.reset();
+    lock = disk.lock(control, busy, &why);
+    if (!lock) throw ImportError("cannot lock " + control + ": " + why);
   }
-  const char* eol = line_end();
-  const size_t eol_len = std::strlen(eol);
-  bool ok = true;
-  for (const std::string& l : lines) {
-    if (std::fwrite(l.data(), 1, l.size(), f) != l.size() ||
-        std::fwrite(eol, 1, eol_len, f) != eol_len) {
-      ok = false;
-      break;
-    }
-  }
-  if (ok && std::fflush(f) != 0) ok = false;
-  if (!ok) reason = std::strerror(errno);
-  if (std::fclose(f) != 0 && ok) {
-    ok = false;
-    reason = std::strerror(errno);
-  }
-  return ok;
-}
+  const std::string dir = files.back().path.parent_path().string();
+  disk.remove_stale_temporaries(dir.empty() ? dir : dir + "/");
 
-void remove_quietly(const std::filesystem::path& p) {
-  std::error_code ec;
-  std::filesystem::remove(p, ec);
-}
-
-}  // namespace
-
-void write_all_or_nothing(const std::vector<OutFile>& files) {
-  std::vector<std::filesystem::path> written;
-  for (const OutFile& f : files) {
-    const std::filesystem::path tmp = temp_name(f.path);
-    std::string reason;
-    if (!write_one(tmp, f.lines, reason)) {
-      remove_quietly(tmp);
-      for (const auto& w : written) remove_quietly(w);
-      throw ImportError("cannot write " + f.path.string() + ": " + reason);
-    }
-    written.push_back(tmp);
+  // 1. Every listing complete under its temporary name.
+  const size_t last = files.size() - 1;
+  std::vector<std::unique_ptr<LineWriter>> writers;
+  for (size_t i = 0; i < last; ++i) {
+    const OutFile& f = files[i];
+    why.clear();
+    std::unique_ptr<LineWriter> w = disk.create(f.path.string(), &why);
+    if (!w) throw ImportError("cannot write " + f.path.string() + ": " + why);
+    for (const std::string& l : f.lines) w->write_line(l);
+    if (!w->finish(&why)) throw ImportError("cannot write " + f.path.string() + ": " + why);
+    writers.push_back(std::move(w));
   }
-  for (size_t i = 0; i < files.size(); ++i) {
-    std::error_code ec;
-    std::filesystem::rename(written[i], files[i].path, ec);
-    if (ec) {
-      for (size_t j = i; j < files.size(); ++j) remove_quietly(written[j]);
-      throw ImportError("cannot replace " + files[i].path.string() + ": " + ec.message());
-    }
+  // 2. The old job made no job: an empty control file. (The control file's
+  // own temporary name is free again once this one is in place.)
+  if (lock) {
+    std::unique_ptr<LineWriter> empty = disk.create(control, &why);
+    if (!empty || !empty->close(&why)) throw ImportError("cannot replace " + control + ": " + why);
   }
+  const std::string left = lock ? " (the job's control file is left empty: import again)" : "";
+  // 3. The listings into place, the control file last. The writers not yet
+  // closed drop their temporaries when they go.
+  for (size_t i = 0; i < last; ++i)
+    if (!writers[i]->close(&why))
+      throw ImportError("cannot replace " + files[i].path.string() + ": " + why + left);
+  std::unique_ptr<LineWriter> w = disk.create(control, &why);
+  if (!w) throw ImportError("cannot write " + control + ": " + why + left);
+  for (const std::string& l : files.back().lines) w->write_line(l);
+  if (!w->close(&why)) throw ImportError("cannot replace " + control + ": " + why + left);
 }
 
 }  // namespace kavir::ccx

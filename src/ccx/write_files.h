@@ -1,12 +1,23 @@
-// All-or-nothing writing of the importer's files: every file is written under
-// a temporary name beside its final one and renamed over it only when all of
-// them are complete, so a failure never leaves a half-written listing or a
-// control file that names listings of another run.
+// The importer's files replaced as one set, through the program's file layer
+// (the same whole-file replacement, temporary names and lock as kavir):
+//   1. every listing written and flushed under a temporary name beside its
+//      target (created new, never through a link); a failure here leaves
+//      the old job as it was;
+//   2. the old control file emptied (kavir then reports an empty control
+//      file: no job, never a mix), under its lock, which a kavir run of the
+//      job holds while it reads and writes;
+//   3. the listings renamed into place, then the new control file.
+// A link at a target stays a link: the file it points to is replaced.
+// A kavir run thus sees the complete old job, the complete new one, or no job
+// with a clear message; an import killed between the steps leaves no job or
+// the new one, and its temporaries are removed by the next run.
 #pragma once
 
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include "run/platform.h"
 
 namespace kavir::ccx {
 
@@ -15,11 +26,10 @@ struct OutFile {
   std::vector<std::string> lines;  // without line ends
 };
 
-// The platform's line end: CR LF on Windows, LF elsewhere.
-const char* line_end();
-
-// Throws ImportError (file and reason) when a file cannot be written; the
-// files already there are then left as they were.
-void write_all_or_nothing(const std::vector<OutFile>& files);
+// Replaces the files, the last of them being the job's control file. Throws
+// ImportError (file and reason) when one cannot be written or put in place;
+// busy is called when another run holds the control file's lock.
+void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
+                          const std::function<void()>& busy);
 
 }  // namespace kavir::ccx

@@ -174,6 +174,24 @@ bool sync_file(FILE* f) {
 #endif
 }
 
+// A temporary file created new, for writing: never through a link or into a
+// file that something else put at its name (such a thing is removed first;
+// unlinking a link leaves the file it points to alone).
+FILE* create_new(const std::string& name) {
+#ifdef _WIN32
+  return std::fopen(name.c_str(), "wb");
+#else
+  const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+  int fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0 && errno == EEXIST && ::unlink(name.c_str()) == 0)
+    fd = ::open(name.c_str(), flags, 0666);
+  if (fd < 0) return nullptr;
+  FILE* f = ::fdopen(fd, "wb");
+  if (!f) ::close(fd);
+  return f;
+#endif
+}
+
 // The file under a temporary name beside the one it replaces (target), or,
 // when direct, the target itself (a device or a pipe).
 class FileWriter : public LineWriter {
@@ -297,7 +315,7 @@ std::unique_ptr<LineWriter> RealDisk::create(const std::string& name, std::strin
   }
   const std::string temp =
       direct ? target : target + std::string(kTemporaryMark) + std::to_string(process_id());
-  FILE* f = std::fopen(temp.c_str(), "wb");
+  FILE* f = direct ? std::fopen(temp.c_str(), "wb") : create_new(temp);
   if (!f) {
     if (error) *error = std::strerror(errno);
     return nullptr;
