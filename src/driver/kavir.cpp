@@ -18,6 +18,7 @@
 #include "run/fnme.h"
 #include "run/job_file.h"
 #include "run/kn1inp.h"
+#include "run/own_file.h"
 
 namespace kavir {
 
@@ -142,8 +143,18 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     }
   // The matrix and MBS files of a successful run; a failed run keeps the old
   // ones. One that cannot replace its old file fails the run like one that
-  // cannot be written (-4 for the matrix file, -81 for the MBS files).
+  // cannot be written (-4 for the matrix file, -81 for the MBS files). So
+  // does a file of another program that took the name of one while the run
+  // was going; that is found before any file is put in place, so the run
+  // replaces all of them or none.
   std::vector<std::string> replaced;
+  if (failure.stage.empty()) {
+    const int unit = io.check_replacements();
+    if (unit != 0) {
+      failure = {"output", unit == kUnitList1 ? -2 : -9, unit};
+      C.RETCODE = failure.status * failure.unit;
+    }
+  }
   if (failure.stage.empty()) {
     const std::string matrix(C.MATNAME.trimmed());
     for (const std::string& name : io.completed()) {
@@ -164,15 +175,15 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     failure.line = io.failure.line;
     failure.reason = io.failure.reason;
     // The MBS files this run would have replaced that are still those of an
-    // earlier run.
+    // earlier run (a file of another program under such a name is none).
     std::vector<std::string> mbs;
     for (const char* ext : {"dat", "vpr", "mdl"}) mbs.push_back(job_file(S, ext));
     if (!C.MATNAME.blank()) mbs.emplace_back(C.MATNAME.trimmed());
     for (const std::string& name : mbs) {
       if (name.empty() || std::find(replaced.begin(), replaced.end(), name) != replaced.end())
         continue;
-      std::string why;
-      if (disk.open_existing(name, &why)) failure.earlier_files.push_back(name);
+      const ExistingFile old = existing_file(disk, name);
+      if (old.present && old.foreign.empty()) failure.earlier_files.push_back(name);
     }
   }
 

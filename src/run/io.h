@@ -74,6 +74,12 @@ struct Io {
   // Replaces the old file of the name by the completed new one. A failure is
   // told like one of close_out, and the old file stays.
   bool replace(const std::string& name);
+  // Before the completed files are put in place: the first whose name now
+  // holds a file that kavir did not write (own_file.h; one that came while
+  // the run was going) is told like a failed replacement ("cannot replace
+  // the WHAT NAME: not written by kavir ..."), and its unit is returned; 0
+  // when every completed file may replace the file of its name.
+  int check_replacements();
   // Drops every output file not yet replaced, open or completed, except the
   // listing file (unit 7); the old files stay.
   void discard_outputs();
