@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "records/text_field.h"
+#include "run/asterisk_fields.h"
 #include "run/model_data.h"
 #include "run/platform.h"
 
@@ -91,6 +92,11 @@ struct Io {
   // second MBS file that fails) goes to the console at once.
   void note(FailureNote n);
   FailureNote failure;
+
+  // The output files with fields written as asterisks, in the order they
+  // were written (the listing first); told by the run driver for the files
+  // it puts in place.
+  std::vector<AsteriskFields> asterisks;
 
   // The listing: the listing file when LISTUNIT is 7 and it is open, else
   // the screen.
