@@ -19,8 +19,8 @@
 // Lines may end in LF or CR LF.
 //
 // An empty file counts as kavir's: it holds nothing that could be lost, and
-// a run that ends before its output stage leaves just such an empty data
-// file behind (the data file is created when the control file is read).
+// earlier versions of kavir, which created the data file when they read the
+// control file, left it empty after a run that ended before its output.
 #pragma once
 
 #include <string>
