@@ -176,6 +176,16 @@ json success_result(const ModelStore& S, const CommonArea& C, const DynamicCheck
   return j;
 }
 
+json asterisk_list(const std::vector<AsteriskFields>& files) {
+  json list = json::array();
+  for (const AsteriskFields& a : files)
+    list.push_back({{"file", a.file.empty() ? json() : json(to_utf8(a.file))},
+                    {"first_line", a.first_line},
+                    {"quantity", a.quantity},
+                    {"fields", a.fields}});
+  return list;
+}
+
 std::string failure_text(const RunFailure& f) {
   static const char* const kUnit[10] = {
       "Datei",           "Steuerdatei",     "erste FE-Liste oder Matrixdatei",

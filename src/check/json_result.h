@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check/modal_check.h"
+#include "run/asterisk_fields.h"
 #include "run/model_data.h"
 
 namespace kavir {
@@ -18,9 +19,9 @@ struct RunFailure {
   int status = 0;
   int unit = 0;
   std::string message = {};  // English; "" gives a text formed from stage, status and unit
-  std::string file = {};  // the file at fault; "" when none
-  int line = 0;         // the last line read of it when it ended early; 0 when none
-  std::string reason = {};  // the system's reason; "" when none
+  std::string file = {};     // the file at fault; "" when none
+  int line = 0;              // the last line read of it when it ended early; 0 when none
+  std::string reason = {};   // the system's reason; "" when none
   // Files of the job that this run would have replaced and that are still
   // those of an earlier run.
   std::vector<std::string> earlier_files = {};
@@ -36,6 +37,11 @@ nlohmann::json success_result(const ModelStore& S, const CommonArea& C, const Dy
 // A failed run: the return code and the failure, nothing else.
 nlohmann::json failure_result(const RunFailure& failure, const std::string& job, int return_code,
                               const SolverCounts& solver = {});
+
+// The output files with fields written as asterisks: per file its name
+// (null for the listing on the screen), the line of the first such field,
+// what it holds and how many fields there are.
+nlohmann::json asterisk_list(const std::vector<AsteriskFields>& files);
 
 // German text of a failure, from its stage, status and unit.
 std::string failure_text(const RunFailure& failure);

@@ -18,6 +18,7 @@
 #include "run/fnme.h"
 #include "run/job_file.h"
 #include "run/kn1inp.h"
+#include "run/own_file.h"
 
 namespace kavir {
 
@@ -61,6 +62,18 @@ std::unique_ptr<HeldLock> lock_job(const ModelStore& S, Io& io, const std::strin
   }
   if (held) io.platform.disk.remove_stale_temporaries(std::string(S.DIRNAME.trimmed()));
   return held;
+}
+
+// The line that tells the fields of a file written as asterisks: where the
+// first is, what it holds, how many there are, and what to do.
+std::string asterisk_line(const AsteriskFields& a) {
+  std::string text = (a.file.empty() ? std::string("the listing on the screen") : a.file) +
+                     ", line " + std::to_string(a.first_line) + ": " + a.quantity + " (" + a.value +
+                     ") is too wide for its field and written as asterisks (" +
+                     std::to_string(a.fields) + (a.fields == 1 ? " field" : " fields") +
+                     " in the file)";
+  if (!a.remedy.empty()) text += "; " + a.remedy;
+  return text;
 }
 
 }  // namespace
@@ -142,8 +155,18 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     }
   // The matrix and MBS files of a successful run; a failed run keeps the old
   // ones. One that cannot replace its old file fails the run like one that
-  // cannot be written (-4 for the matrix file, -81 for the MBS files).
+  // cannot be written (-4 for the matrix file, -81 for the MBS files). So
+  // does a file of another program that took the name of one while the run
+  // was going; that is found before any file is put in place, so the run
+  // replaces all of them or none.
   std::vector<std::string> replaced;
+  if (failure.stage.empty()) {
+    const int unit = io.check_replacements();
+    if (unit != 0) {
+      failure = {"output", unit == kUnitList1 ? -2 : -9, unit};
+      C.RETCODE = failure.status * failure.unit;
+    }
+  }
   if (failure.stage.empty()) {
     const std::string matrix(C.MATNAME.trimmed());
     for (const std::string& name : io.completed()) {
@@ -164,15 +187,15 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     failure.line = io.failure.line;
     failure.reason = io.failure.reason;
     // The MBS files this run would have replaced that are still those of an
-    // earlier run.
+    // earlier run (a file of another program under such a name is none).
     std::vector<std::string> mbs;
     for (const char* ext : {"dat", "vpr", "mdl"}) mbs.push_back(job_file(S, ext));
     if (!C.MATNAME.blank()) mbs.emplace_back(C.MATNAME.trimmed());
     for (const std::string& name : mbs) {
       if (name.empty() || std::find(replaced.begin(), replaced.end(), name) != replaced.end())
         continue;
-      std::string why;
-      if (disk.open_existing(name, &why)) failure.earlier_files.push_back(name);
+      const ExistingFile old = existing_file(disk, name);
+      if (old.present && old.foreign.empty()) failure.earlier_files.push_back(name);
     }
   }
 
@@ -190,12 +213,23 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     io.out[kUnitReturnCode]->write_line(FreeLine().num(C.RETCODE).str());
     io.close_out(kUnitReturnCode);
   }
+  // The files of the run with fields written as asterisks, of those it puts
+  // in place: the listing (or the screen) and the MBS files replaced.
+  std::vector<AsteriskFields> asterisks;
+  for (const AsteriskFields& a : io.asterisks) {
+    const bool in_place = a.file.empty() || (a.file == listing_name && listed) ||
+                          std::find(replaced.begin(), replaced.end(), a.file) != replaced.end();
+    if (in_place) asterisks.push_back(a);
+  }
   // JOB.json and JOB.html beside the return-code file, for every run whose
   // files can be named. They leave the return code as it is.
-  if (!err_name.empty())
-    write_result_files(io, err_name,
-                       failure.stage.empty() ? success_result(S, C, check, job, C.RETCODE, to_check)
-                                             : failure_result(failure, job, C.RETCODE, C.SOLVER));
+  if (!err_name.empty()) {
+    nlohmann::json result = failure.stage.empty()
+                                ? success_result(S, C, check, job, C.RETCODE, to_check)
+                                : failure_result(failure, job, C.RETCODE, C.SOLVER);
+    result["asterisks"] = asterisk_list(asterisks);
+    write_result_files(io, err_name, result);
+  }
   // The listing, the result files, and last the return-code file.
   // A listing file that could not be written goes: an old one would stand
   // beside this run's return code.
@@ -209,6 +243,11 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     io.replace(with_extension(err_name, "html"));
     io.replace(err_name);
   }
+  // One line on the console for each file with fields written as asterisks:
+  // the file is complete and in place, but a program that reads it takes
+  // the asterisks for no number.
+  for (const AsteriskFields& a : asterisks)
+    io.platform.console.message((job.empty() ? "" : job + ": ") + asterisk_line(a));
   // One line on the console for a failed run: the job, what went wrong, and
   // the return code.
   if (C.RETCODE != 0) {

@@ -110,6 +110,10 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
   if (matrix_file) {
     io.close_in(kUnitList1);
     IOUNIT = kUnitList1;
+    // A file of another program under the matrix file's name stays as it
+    // is: the stage ends as when the matrix file cannot be created.
+    STATUS = check_job_file(io, kUnitList1, DIRNAME, NAME1, "_c_", "matrix file");
+    if (STATUS != 0) return;
     STATUS = create_job_file(io, kUnitList1, DIRNAME, NAME1, "_c_", "matrix file");
     if (STATUS == -1) return;
     C.MATNAME = NAME1;

@@ -176,8 +176,30 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
     if (!computed_modal_masses(S, C, io, NAME3)) return;
   }
   // 11. The generation-3 data file, created here and left open on unit 9 for
-  // its writer; FILENAME keeps the control file's name.
-  if (C.MBSCODE == 0 || C.MBSCODE == -1) {
+  // its writer; FILENAME keeps the control file's name. First every MBS
+  // file the run will write is checked: a file of another program under the
+  // name of one (an FE program's JOB.dat) stays as it is, and the stage ends
+  // as when that file cannot be created, before the fit and before any MBS
+  // file is written.
+  const bool gen3 = C.MBSCODE == 0 || C.MBSCODE == -1;
+  const bool gen4 = C.MBSCODE == 1 || C.MBSCODE == -1;
+  struct MbsFile {
+    bool wanted;
+    const char* extension;
+    const char* what;
+  };
+  const MbsFile mbs_files[] = {{gen3, "dat", "MBS data file"},
+                               {gen3, "vpr", "MBS project file"},
+                               {gen4, "mdl", "MBS model file"}};
+  for (const MbsFile& f : mbs_files) {
+    if (!f.wanted) continue;
+    S.STATUS = check_job_file(io, kUnitMbs, S.DIRNAME, S.FILENAME, f.extension, f.what);
+    if (S.STATUS != 0) {
+      S.IOUNIT = kUnitMbs;
+      return;
+    }
+  }
+  if (gen3) {
     Text120 data_name = S.FILENAME;
     S.STATUS = create_job_file(io, kUnitMbs, S.DIRNAME, data_name, "dat", "MBS data file");
     if (S.STATUS == -1) return;

@@ -24,8 +24,13 @@ void KNOUT(ModelStore& S, CommonArea& C, Io& io) {
   if (C.MODPAR == 1) KNMODI1(S.TARGET, S.ACHIEVED, S.BODYPROP, S.NMASS);
   // 3. A termination cause outside the fitted quantities means none.
   if (S.CAUSE > S.NEIG + 10 || S.CAUSE < 1) S.CAUSE = 0;
-  // 4.-5. The report.
-  write_report(S, C, P, io.platform.clock.now(), io.listing(C));
+  // 4.-5. The report, on the listing file or the screen.
+  AsteriskFields listed;
+  write_report(S, C, P, io.platform.clock.now(), io.listing(C), &listed);
+  if (listed.fields > 0) {
+    if (C.LISTUNIT == kUnitListing && io.out[kUnitListing]) listed.file = io.out_name[kUnitListing];
+    io.asterisks.push_back(listed);
+  }
   // A fit to be checked has been reported by the warning heading; the run
   // itself ends with success.
   if (C.RETCODE == kRetcodeReview) C.RETCODE = 0;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kavir_version.h"
+#include "output/file_out.h"
 #include "records/free_format.h"
 #include "records/layout.h"
 #include "run/parameter_labels.h"
@@ -29,15 +30,11 @@ std::string label(std::string_view text) {
   return t + ": ";
 }
 
-void put(LineWriter& out, const FreeLine& line) {
-  out.write_line(line.str());
+void put(FileOut& out, const FreeLine& line) {
+  out.put(line);
 }
 
-void put(LineWriter& out, const std::vector<std::string>& lines) {
-  for (const auto& l : lines) out.write_line(l);
-}
-
-void header_block(const ModelStore& S, const CommonArea& C, const DateTime& now, LineWriter& out) {
+void header_block(const ModelStore& S, const CommonArea& C, const DateTime& now, FileOut& out) {
   put(out, FreeLine().text("k a v i r - Rechnung    vom        : ").text(stamp_text(now)));
   put(out, FreeLine());
   put(out, FreeLine().text("Programmversion                    : ").text(kProgramVersion));
@@ -68,26 +65,39 @@ void header_block(const ModelStore& S, const CommonArea& C, const DateTime& now,
   put(out, FreeLine());
 }
 
-void mass_table(const ModelStore& S, LineWriter& out) {
+// What the mass table's values of quantity k measure, for a field too wide.
+const char* remedy_of_quantity(int k) {
+  return k == 1 ? kRemedyMass : kRemedyInertia;
+}
+
+void mass_table(const ModelStore& S, FileOut& out) {
   static const Layout kGlobalRow = must_parse("(A4,A1,2(2X,F10.4))");
   static const Layout kBothRow = must_parse("(A4,A1,2(2X,F10.4),A2,A4,I2,A2,2(F10.4))");
   put(out, FreeLine().text("          globale Massen    |              modale Massen "));
   put(out, FreeLine().text("     Vorgabe    | Ergebnis  |         Vorgabe   | Ergebnis"));
   put(out, FreeLine().text("________________|___________|___________________|__________"));
   for (int j = 1; j <= 10; ++j) {
+    // Value 2 and 3 are the target and the achieved value of quantity j,
+    // 8 and 9 those of the modal mass of eigenvector j.
+    const auto name = [j](size_t k) {
+      const int q = k < 8 ? j : 10 + j;
+      return FieldName{
+          std::string(k % 2 == 0 ? "target" : "achieved") + " value of " + quantity_name(q),
+          remedy_of_quantity(q)};
+    };
     if (j > S.NEIG || S.KIND == 0) {
-      put(out,
-          write_layout(kGlobalRow, {kGlobalQuantityCell[j - 1], "|", S.TARGET(j), S.ACHIEVED(j)}));
+      out.put(kGlobalRow, {kGlobalQuantityCell[j - 1], "|", S.TARGET(j), S.ACHIEVED(j)}, name);
     } else {
-      put(out, write_layout(kBothRow,
-                            {kGlobalQuantityCell[j - 1], "|", S.TARGET(j), S.ACHIEVED(j), "| ",
-                             kModalQuantityOpen, j, ")|", S.TARGET(10 + j), S.ACHIEVED(10 + j)}));
+      out.put(kBothRow,
+              {kGlobalQuantityCell[j - 1], "|", S.TARGET(j), S.ACHIEVED(j), "| ",
+               kModalQuantityOpen, j, ")|", S.TARGET(10 + j), S.ACHIEVED(10 + j)},
+              name);
     }
   }
   put(out, FreeLine());
 }
 
-void result_heading(const CommonArea& C, LineWriter& out) {
+void result_heading(const CommonArea& C, FileOut& out) {
   if (C.RETCODE == kRetcodeReview)
     put(out, FreeLine().text(" E r g e b n i s s e : WARNUNG:  Pr\xFC"
                              "fe Resultate !"));
@@ -95,30 +105,42 @@ void result_heading(const CommonArea& C, LineWriter& out) {
     put(out, FreeLine().text(" E   r   g   e   b   n   i   s   s   e   : "));
 }
 
-void body_table(const ModelStore& S, const BodyPositions& P, LineWriter& out) {
+void body_table(const ModelStore& S, const BodyPositions& P, FileOut& out) {
   static const Layout kNumberRow = must_parse("(2A4,I5,5(6X,I4))");
   static const Layout kValueRow = must_parse("(A4,6(F10.6))");
   struct Row {
     const char* label;
+    const char* what;  // what the row's values are, for a field too wide
+    const char* remedy;
     double (*value)(const ModelStore&, const BodyPositions&, int);
   };
   static const Row kRows[13] = {
-      {" m  ",
+      {" m  ", "mass m", kRemedyMass,
        [](const ModelStore& s, const BodyPositions&, int i) { return s.BODYPROP(4 * i - 3); }},
-      {"J_xx",
+      {"J_xx", "moment of inertia J_xx", kRemedyInertia,
        [](const ModelStore& s, const BodyPositions&, int i) { return s.BODYPROP(4 * i - 2); }},
-      {"J_yy",
+      {"J_yy", "moment of inertia J_yy", kRemedyInertia,
        [](const ModelStore& s, const BodyPositions&, int i) { return s.BODYPROP(4 * i - 1); }},
-      {"J_zz", [](const ModelStore& s, const BodyPositions&, int i) { return s.BODYPROP(4 * i); }},
-      {"x_0 ", [](const ModelStore&, const BodyPositions& p, int i) { return p.POSX(i); }},
-      {"y_0 ", [](const ModelStore&, const BodyPositions& p, int i) { return p.POSY(i); }},
-      {"z_0 ", [](const ModelStore&, const BodyPositions& p, int i) { return p.POSZ(i); }},
-      {" x  ", [](const ModelStore&, const BodyPositions& p, int i) { return p.CGX(i); }},
-      {" y  ", [](const ModelStore&, const BodyPositions& p, int i) { return p.CGY(i); }},
-      {" z  ", [](const ModelStore&, const BodyPositions& p, int i) { return p.CGZ(i); }},
-      {"d_x ", [](const ModelStore& s, const BodyPositions&, int i) { return s.OFFX(i); }},
-      {"d_y ", [](const ModelStore& s, const BodyPositions&, int i) { return s.OFFY(i); }},
-      {"d_z ", [](const ModelStore& s, const BodyPositions&, int i) { return s.OFFZ(i); }},
+      {"J_zz", "moment of inertia J_zz", kRemedyInertia,
+       [](const ModelStore& s, const BodyPositions&, int i) { return s.BODYPROP(4 * i); }},
+      {"x_0 ", "node position x_0", kRemedyLength,
+       [](const ModelStore&, const BodyPositions& p, int i) { return p.POSX(i); }},
+      {"y_0 ", "node position y_0", kRemedyLength,
+       [](const ModelStore&, const BodyPositions& p, int i) { return p.POSY(i); }},
+      {"z_0 ", "node position z_0", kRemedyLength,
+       [](const ModelStore&, const BodyPositions& p, int i) { return p.POSZ(i); }},
+      {" x  ", "centre of mass x", kRemedyLength,
+       [](const ModelStore&, const BodyPositions& p, int i) { return p.CGX(i); }},
+      {" y  ", "centre of mass y", kRemedyLength,
+       [](const ModelStore&, const BodyPositions& p, int i) { return p.CGY(i); }},
+      {" z  ", "centre of mass z", kRemedyLength,
+       [](const ModelStore&, const BodyPositions& p, int i) { return p.CGZ(i); }},
+      {"d_x ", "offset d_x", kRemedyLength,
+       [](const ModelStore& s, const BodyPositions&, int i) { return s.OFFX(i); }},
+      {"d_y ", "offset d_y", kRemedyLength,
+       [](const ModelStore& s, const BodyPositions&, int i) { return s.OFFY(i); }},
+      {"d_z ", "offset d_z", kRemedyLength,
+       [](const ModelStore& s, const BodyPositions&, int i) { return s.OFFZ(i); }},
   };
   const int n = bodies_in_store(S.NMASS);
   for (int first = 1; first <= n; first += 6) {
@@ -129,14 +151,25 @@ void body_table(const ModelStore& S, const BodyPositions& P, LineWriter& out) {
       numbers.emplace_back(i);
       nodes.emplace_back(S.NODENO(i));
     }
+    // Value k >= 2 of the number rows, and k >= 1 of the value rows, is
+    // body first + k - 2, first + k - 1.
+    const auto body = [first](size_t k, size_t at) {
+      return " of body " + std::to_string(first + static_cast<int>(k - at));
+    };
     put(out, FreeLine());
-    put(out, write_layout(kNumberRow, numbers));
-    put(out, write_layout(kNumberRow, nodes));
+    out.put(kNumberRow, numbers, [&](size_t k) {
+      return FieldName{"body number" + body(k, 2), ""};
+    });
+    out.put(kNumberRow, nodes, [&](size_t k) {
+      return FieldName{"node number" + body(k, 2), kRemedyNode};
+    });
     put(out, FreeLine());
     for (const Row& row : kRows) {
       std::vector<Field> values = {row.label};
       for (int i = first; i <= last; ++i) values.emplace_back(row.value(S, P, i));
-      put(out, write_layout(kValueRow, values));
+      out.put(kValueRow, values, [&](size_t k) {
+        return FieldName{row.what + body(k, 1), row.remedy};
+      });
     }
   }
 }
@@ -161,11 +194,13 @@ std::string mbs_code_text(int MBSCODE) {
 }
 
 void write_report(const ModelStore& S, const CommonArea& C, const BodyPositions& P,
-                  const DateTime& now, LineWriter& out) {
+                  const DateTime& now, LineWriter& listing, AsteriskFields* asterisks) {
+  FileOut out(listing);
   header_block(S, C, now, out);
   mass_table(S, out);
   result_heading(C, out);
   body_table(S, P, out);
+  if (asterisks) *asterisks = out.asterisks();
 }
 
 }  // namespace kavir

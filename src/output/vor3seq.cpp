@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "output/file_out.h"
 #include "output/line_out.h"
 #include "records/free_format.h"
 #include "records/layout.h"
@@ -13,15 +14,30 @@
 namespace kavir {
 namespace {
 
-void comment(LineWriter& out) {
+void put(FileOut& out, const FreeLine& line) {
+  out.put(line);
+}
+
+void comment(FileOut& out) {
   put(out, FreeLine().text("!"));
 }
 
+// What a value of a line about mass i holds, for a field too wide.
+FieldName of_body(std::string_view what, int i, const char* remedy) {
+  return {std::string(what) + " of body " + std::to_string(i), remedy};
+}
+
+// The names of three coordinates, as the report's rows have them.
+using Axes = const char* const[3];
+constexpr Axes kOffsets = {"offset d_x", "offset d_y", "offset d_z"};
+constexpr Axes kNodePositions = {"node position x_0", "node position y_0", "node position z_0"};
+
 // Writes the whole data file; n bodies of mass, bodies 2..n+1.
-void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, const BodyVec& POSZ,
-               const BodyVec& CGX, const BodyVec& CGY, const BodyVec& CGZ,
-               const NodeNumbers& NODENO, int n, const CommonArea& C, const DateTime& now,
-               LineWriter& out) {
+AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY,
+                         const BodyVec& POSZ, const BodyVec& CGX, const BodyVec& CGY,
+                         const BodyVec& CGZ, const NodeNumbers& NODENO, int n, const CommonArea& C,
+                         const DateTime& now, LineWriter& file) {
+  FileOut out(file);
   static const Layout kCentre = must_parse("(A6,I4,A5,I4,A5,3F10.5)");
   static const Layout kNode = must_parse("(A2,3(F10.5),A21,I4)");
   static const Layout kMatrix = must_parse("(A2,5(F20.8))");
@@ -45,8 +61,13 @@ void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, co
   comment(out);
   for (int j = 2; j <= n + 1; ++j) {
     const int i = j - 1;
-    put(out, write_layout(kCentre, {"PUNKT ", 100 + j, " AUF ", j, " KON ", CGX(i) - POSX(i),
-                                    CGY(i) - POSY(i), CGZ(i) - POSZ(i)}));
+    out.put(kCentre,
+            {"PUNKT ", 100 + j, " AUF ", j, " KON ", CGX(i) - POSX(i), CGY(i) - POSY(i),
+             CGZ(i) - POSZ(i)},
+            [i](size_t k) {
+              return k < 5 ? of_body("point number", i, "")
+                           : of_body(kOffsets[k - 5], i, kRemedyLength);
+            });
   }
   // 4. Coordinate systems.
   comment(out);
@@ -69,8 +90,11 @@ void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, co
   comment(out);
   put(out, FreeLine().text("FELD 1 ORDNUNG ").num(ndof).text(" TYP 1 KONST"));
   for (int i = 1; i <= n; ++i)
-    put(out,
-        write_layout(kNode, {"##", POSX(i), POSY(i), POSZ(i), " 0.0 0.0 0.0 ! Knoten", NODENO(i)}));
+    out.put(kNode, {"##", POSX(i), POSY(i), POSZ(i), " 0.0 0.0 0.0 ! Knoten", NODENO(i)},
+            [i](size_t k) {
+              return k <= 3 ? of_body(kNodePositions[k - 1], i, kRemedyLength)
+                            : of_body("node number", i, kRemedyNode);
+            });
   // 7. Field 2: the stiffness matrix.
   comment(out);
   put(out, FreeLine().text("!                  STEIFIGKEITSMATRIX "));
@@ -84,7 +108,13 @@ void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, co
     for (int c = r; c <= ndof; ++c) {
       values.emplace_back(C.KMAT(packed_index(ndof, r, c)));
       if (values.size() == 6 || c == ndof) {
-        put(out, write_layout(kMatrix, values));
+        // Value k of the line (from 1) is column first + k - 1 of row r.
+        const int first = c - static_cast<int>(values.size()) + 2;
+        out.put(kMatrix, values, [r, first](size_t k) {
+          return FieldName{"stiffness matrix row " + std::to_string(r) + ", column " +
+                               std::to_string(first + static_cast<int>(k) - 1),
+                           kRemedyStiffness};
+        });
         values = {"##"};
       }
     }
@@ -97,8 +127,10 @@ void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, co
   // reference body's origin or a mass body's centre of mass.
   for (int j = 1; j <= n + 1; ++j) {
     const int g = 10 * (j - 1);
-    put(out, write_layout(kJoint, {"GEL ", j, " GVAR ", g + 1, g + 2, g + 3, g + 4, g + 5, g + 6,
-                                   " BFREI 999", j == 1 ? 1 : 100 + j}));
+    out.put(kJoint,
+            {"GEL ", j, " GVAR ", g + 1, g + 2, g + 3, g + 4, g + 5, g + 6, " BFREI 999",
+             j == 1 ? 1 : 100 + j},
+            [j](size_t) { return of_body("joint numbers", j - 1, ""); });
   }
   // 11. The reference body's coordinates.
   for (int k = 1; k <= 6; ++k) put(out, FreeLine().text("ZKIN " + std::to_string(k) + " 0.0"));
@@ -106,26 +138,44 @@ void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, co
   // 12. Initial values: x to the second coordinate of body i+1, y to its
   // third, z to its first.
   for (int i = 1; i <= n; ++i) {
-    put(out,
-        write_layout(kStartX, {"START ", 10 * i + 2, " ", CGX(i), "    ! Knoten ", NODENO(i)}));
-    put(out, write_layout(kStart, {"START ", 10 * i + 3, " ", CGY(i)}));
-    put(out, write_layout(kStart, {"START ", 10 * i + 1, " ", CGZ(i)}));
+    const auto start = [i](char axis) {
+      return [i, axis](size_t k) {
+        return k == 1   ? of_body("coordinate number", i, "")
+               : k == 3 ? of_body(std::string("centre of mass ") + axis, i, kRemedyLength)
+                        : of_body("node number", i, kRemedyNode);
+      };
+    };
+    out.put(kStartX, {"START ", 10 * i + 2, " ", CGX(i), "    ! Knoten ", NODENO(i)}, start('x'));
+    out.put(kStart, {"START ", 10 * i + 3, " ", CGY(i)}, start('y'));
+    out.put(kStart, {"START ", 10 * i + 1, " ", CGZ(i)}, start('z'));
   }
   comment(out);
   // 13. Mass properties; the body number takes exactly its own digits.
   put(out, FreeLine().text("KOERPER 1  1  1.0 1.0 1.0 1.0    !Referenzkoerper"));
   for (int j = 2; j <= n + 1; ++j) {
     const int i = j - 1;
-    put(out, write_layout(j <= 9 ? kBody1 : kBody2,
-                          {"KOERPER ", j, 100 + j, BP(4 * i - 3), BP(4 * i - 2), BP(4 * i - 1),
-                           BP(4 * i), "   ! Knoten ", NODENO(i)}));
+    out.put(j <= 9 ? kBody1 : kBody2,
+            {"KOERPER ", j, 100 + j, BP(4 * i - 3), BP(4 * i - 2), BP(4 * i - 1), BP(4 * i),
+             "   ! Knoten ", NODENO(i)},
+            [i](size_t k) {
+              static const char* const kInertia[3] = {"J_xx", "J_yy", "J_zz"};
+              return k <= 2   ? of_body("body number", i, "")
+                     : k == 3 ? of_body("mass", i, kRemedyMass)
+                     : k <= 6 ? of_body(std::string("moment of inertia ") + kInertia[k - 4], i,
+                                        kRemedyInertia)
+                              : of_body("node number", i, kRemedyNode);
+            });
   }
   comment(out);
   // 14. Boxes.
   put(out, FreeLine().text("GEOM 1 QUADER 1 0.04 0.04 0.04 4"));
   for (int j = 2; j <= n + 1; ++j) {
     const double a = cube_edge(BP(4 * (j - 1) - 3));
-    put(out, write_layout(kBox, {"GEOM ", j, " QUADER ", 100 + j, " ", a, a, a, " 10"}));
+    out.put(kBox, {"GEOM ", j, " QUADER ", 100 + j, " ", a, a, a, " 10"}, [j](size_t k) {
+      // The edge grows with the cube root of the mass.
+      return k < 5 ? of_body("geometry number", j - 1, "")
+                   : of_body("box edge", j - 1, kRemedyMass);
+    });
   }
   comment(out);
   // 15. Cones from the node to the centre of mass.
@@ -148,6 +198,7 @@ void data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, co
                  .text(" TEXT 5 1 0 ")
                  .num(100 + j)
                  .num(NODENO(j - 1)));
+  return out.asterisks();
 }
 
 }  // namespace
@@ -175,8 +226,12 @@ void VOR3SEQ(const BodyProps& BODYPROP, const BodyVec& POSX, const BodyVec& POSY
     if (create_job_file(io, kUnitMbs, DIRNAME, name, "dat", "MBS data file") != 0) RESULT = -9;
   }
   if (io.out[kUnitMbs]) {
-    data_file(BODYPROP, POSX, POSY, POSZ, CGX, CGY, CGZ, NODENO, n, C, io.platform.clock.now(),
-              *io.out[kUnitMbs]);
+    AsteriskFields found = data_file(BODYPROP, POSX, POSY, POSZ, CGX, CGY, CGZ, NODENO, n, C,
+                                     io.platform.clock.now(), *io.out[kUnitMbs]);
+    if (found.fields > 0) {
+      found.file = io.out_name[kUnitMbs];
+      io.asterisks.push_back(found);
+    }
     if (!io.close_out(kUnitMbs)) RESULT = -9;
   }
 

@@ -316,7 +316,9 @@ std::string format_exp(double v, int width, int decimals) {
   return right_align(s, width);
 }
 
-std::vector<std::string> write_layout(const Layout& layout, const std::vector<Field>& values) {
+std::vector<std::string> write_layout(const Layout& layout, const std::vector<Field>& values,
+                                      Asterisks* asterisks) {
+  if (asterisks) *asterisks = Asterisks{};
   std::vector<std::string> lines;
   std::string line;
   size_t pending_blanks = 0;  // nX only positions: blanks appear when something follows
@@ -325,6 +327,16 @@ std::vector<std::string> write_layout(const Layout& layout, const std::vector<Fi
     line.append(pending_blanks, ' ');
     pending_blanks = 0;
     line += s;
+  };
+  // A numeric field: no number is written with a leading asterisk, so a
+  // field that begins with one is a field of asterisks. The value of the
+  // field is the one before vi.
+  auto put_number = [&](const std::string& s) {
+    if (asterisks && !s.empty() && s[0] == '*' && asterisks->fields++ == 0) {
+      asterisks->value = vi - 1;
+      asterisks->line = lines.size();
+    }
+    put(s);
   };
   const auto& items = layout.items;
   if (items.empty()) return {std::string()};
@@ -365,11 +377,11 @@ std::vector<std::string> write_layout(const Layout& layout, const std::vector<Fi
       case LayoutItem::Kind::Int: {
         const Field& f = values[vi++];
         if (f.kind == Field::Kind::Int)
-          put(format_int(f.i, it.width));
+          put_number(format_int(f.i, it.width));
         else if (f.kind == Field::Kind::Real && std::isfinite(f.r) && std::fabs(f.r) < 9e18)
-          put(format_int(std::llround(f.r), it.width));
+          put_number(format_int(std::llround(f.r), it.width));
         else
-          put(stars(it.width));
+          put_number(stars(it.width));
         break;
       }
       case LayoutItem::Kind::Fixed:
@@ -378,8 +390,8 @@ std::vector<std::string> write_layout(const Layout& layout, const std::vector<Fi
         double v = f.kind == Field::Kind::Real  ? f.r
                    : f.kind == Field::Kind::Int ? static_cast<double>(f.i)
                                                 : std::numeric_limits<double>::quiet_NaN();
-        put(it.kind == LayoutItem::Kind::Fixed ? format_fixed(v, it.width, it.decimals)
-                                               : format_exp(v, it.width, it.decimals));
+        put_number(it.kind == LayoutItem::Kind::Fixed ? format_fixed(v, it.width, it.decimals)
+                                                      : format_exp(v, it.width, it.decimals));
         break;
       }
       case LayoutItem::Kind::Text: {

@@ -65,12 +65,22 @@ struct Field {
   Field(const std::string& v) : kind(Kind::Text), s(v) {}
 };
 
+// The numeric fields that one write_layout call wrote as asterisks: how
+// many, and where the first of them is.
+struct Asterisks {
+  int fields = 0;
+  size_t value = 0;  // index of its value among the values handed over
+  size_t line = 0;   // index of its line among the lines written
+};
+
 // Writes the values with the layout. Returns the lines produced ("/" ends a
 // line; values left over after the last item start a new line at the
 // reversion point). Writing stops at the first data item without a value.
 // A number too wide for its field, or not finite, is written as asterisks of
-// the field's width.
-std::vector<std::string> write_layout(const Layout& layout, const std::vector<Field>& values);
+// the field's width; when asterisks is given, such fields are counted there
+// (from zero).
+std::vector<std::string> write_layout(const Layout& layout, const std::vector<Field>& values,
+                                      Asterisks* asterisks = nullptr);
 
 // Single-line convenience: the lines of write_layout joined by '\n'.
 std::string format_line(const Layout& layout, const std::vector<Field>& values);

@@ -62,6 +62,41 @@ TEST(LayoutWrite, ItemKindsRepeatsAndGroups) {
   }
 }
 
+// Every numeric field written as asterisks is counted, and the first is
+// found by its value and its line; the lines are those written without
+// counting.
+TEST(LayoutWrite, FieldsOfAsterisksAreCounted) {
+  struct Case {
+    const char* layout;
+    std::vector<Field> values;
+    int fields;
+    size_t value, line;  // of the first
+  };
+  const Case cases[] = {
+      {"(A4,6(F10.6))", {"x_0 ", 1.0, 2.0}, 0, 0, 0},
+      {"(A4,6(F10.6))", {"x_0 ", 1.0, 12345.0, -100.0, 3.0}, 2, 2, 0},
+      {"(2A4,I5,5(6X,I4))", {"Knot", "en  ", 10001, 10002, 9999, 123456}, 2, 3, 0},
+      {"(A2,3(F10.5),A21,I4)", {"##", 1.0, 2.0, 3.0, " ! Knoten", 10000}, 1, 5, 0},
+      {"(I3,/,I3)", {1, 1000}, 1, 1, 1},
+      {"(2I3)", {1, 2, 3, 4, 5000, 6000}, 2, 4, 2},  // the third line, by reversion
+      {"(I4,F8.2,E12.4)", {NAN, INFINITY, 1.0}, 2, 0, 0},
+      {"(A4)", {"abcdefgh"}, 0, 0, 0},  // a text is cut, never written as asterisks
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    Layout l;
+    ASSERT_TRUE(parse_layout(c.layout, l));
+    Asterisks a;
+    a.fields = 99;  // left from an earlier line
+    EXPECT_EQ(write_layout(l, c.values, &a), write_layout(l, c.values));
+    EXPECT_EQ(a.fields, c.fields);
+    if (c.fields > 0) {
+      EXPECT_EQ(a.value, c.value);
+      EXPECT_EQ(a.line, c.line);
+    }
+  }
+}
+
 // The digits of Fw.d and Ew.d are the exactly rounded ones printf gives,
 // also for ties of the binary value (0.125 to two decimals) and across the
 // whole range of magnitudes the files hold.

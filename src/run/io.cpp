@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "run/own_file.h"
+
 namespace kavir {
 namespace {
 
@@ -118,6 +120,16 @@ bool Io::replace(const std::string& name) {
     return false;
   }
   return false;
+}
+
+int Io::check_replacements() {
+  for (const Completed& c : completed_) {
+    const ExistingFile old = existing_file(platform.disk, c.name);
+    if (old.foreign.empty()) continue;
+    tell(c.unit, c.name, c.what, "replace", old.foreign);
+    return c.unit;
+  }
+  return 0;
 }
 
 void Io::discard_outputs() {

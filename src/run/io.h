@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "records/text_field.h"
+#include "run/asterisk_fields.h"
 #include "run/model_data.h"
 #include "run/platform.h"
 
@@ -74,6 +75,12 @@ struct Io {
   // Replaces the old file of the name by the completed new one. A failure is
   // told like one of close_out, and the old file stays.
   bool replace(const std::string& name);
+  // Before the completed files are put in place: the first whose name now
+  // holds a file that kavir did not write (own_file.h; one that came while
+  // the run was going) is told like a failed replacement ("cannot replace
+  // the WHAT NAME: not written by kavir ..."), and its unit is returned; 0
+  // when every completed file may replace the file of its name.
+  int check_replacements();
   // Drops every output file not yet replaced, open or completed, except the
   // listing file (unit 7); the old files stay.
   void discard_outputs();
@@ -85,6 +92,11 @@ struct Io {
   // second MBS file that fails) goes to the console at once.
   void note(FailureNote n);
   FailureNote failure;
+
+  // The output files with fields written as asterisks, in the order they
+  // were written (the listing first); told by the run driver for the files
+  // it puts in place.
+  std::vector<AsteriskFields> asterisks;
 
   // The listing: the listing file when LISTUNIT is 7 and it is open, else
   // the screen.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "run/fnme.h"
+#include "run/own_file.h"
 
 namespace kavir {
 namespace {
@@ -19,6 +20,16 @@ std::string unbuilt_name(const Text120& DIRNAME, const Text120& NAME) {
   return shown.empty() ? std::string("\"\"") : shown;
 }
 
+// Tells that the file cannot be created: the run's failure note for a file
+// that carries the return code, else a message on the console.
+void tell_not_created(Io& io, int unit, const std::string& text, const std::string& file,
+                      const std::string& why) {
+  if (carries_return_code(unit))
+    io.note({text, file, 0, why});
+  else
+    io.platform.console.message(text);
+}
+
 }  // namespace
 
 std::string why_unbuilt(const Text120& DIRNAME, const Text120& NAME) {
@@ -30,6 +41,21 @@ std::string why_unbuilt(const Text120& DIRNAME, const Text120& NAME) {
          " characters in " +
          (DIRNAME.blank() ? std::string("the current directory")
                           : "\"" + std::string(DIRNAME.trimmed()) + "\"");
+}
+
+int check_job_file(Io& io, int unit, const Text120& DIRNAME, const Text120& NAME,
+                   std::string_view extension, std::string_view what) {
+  Text120 dir = DIRNAME, name = NAME;
+  int built = 0;
+  FNME(dir, name, extension, built);
+  if (built != 0) return 0;
+  const std::string file(name.trimmed());
+  const ExistingFile old = existing_file(io.platform.disk, file);
+  if (old.foreign.empty()) return 0;
+  tell_not_created(io, unit,
+                   "cannot create the " + std::string(what) + " " + file + ": " + old.foreign, file,
+                   old.foreign);
+  return -unit;
 }
 
 int create_job_file(Io& io, int unit, Text120& DIRNAME, Text120& NAME, std::string_view extension,
@@ -53,10 +79,8 @@ int create_job_file(Io& io, int unit, Text120& DIRNAME, Text120& NAME, std::stri
   }
   const std::string text =
       "cannot create the " + std::string(what) + " " + shown + ": " + why + std::string(after);
-  if (carries_return_code(unit))
-    io.note({text, result == -1 ? std::string() : shown, 0, result == -1 ? std::string() : why});
-  else
-    io.platform.console.message(text);
+  tell_not_created(io, unit, text, result == -1 ? std::string() : shown,
+                   result == -1 ? std::string() : why);
   return result;
 }
 

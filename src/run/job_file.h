@@ -31,4 +31,13 @@ std::string why_unbuilt(const Text120& DIRNAME, const Text120& NAME);
 int create_job_file(Io& io, int unit, Text120& DIRNAME, Text120& NAME, std::string_view extension,
                     std::string_view what, std::string_view after = {});
 
+// Before a matrix or MBS file is created: the name built as create_job_file
+// builds it must not hold a file that kavir did not write (own_file.h).
+// Returns 0 when the file may be created (also when no name can be built:
+// creating it tells that), else -unit, with the failure told as
+// create_job_file tells one ("cannot create the WHAT NAME: not written by
+// kavir ..."). DIRNAME and NAME are left as they are.
+int check_job_file(Io& io, int unit, const Text120& DIRNAME, const Text120& NAME,
+                   std::string_view extension, std::string_view what);
+
 }  // namespace kavir

@@ -296,6 +296,11 @@ std::unique_ptr<LineReader> RealDisk::open_existing(const std::string& name, std
   return std::make_unique<FileReader>(f);
 }
 
+bool RealDisk::holds_file(const std::string& name) {
+  struct stat st;
+  return ::stat(host_path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 std::unique_ptr<LineWriter> RealDisk::create(const std::string& name, std::string* error) {
   namespace fs = std::filesystem;
   const std::string path = host_path(name);

@@ -54,6 +54,9 @@ class Disk {
   // Null (and a reason) when the name is not a readable regular file.
   virtual std::unique_ptr<LineReader> open_existing(const std::string& name,
                                                     std::string* error) = 0;
+  // True when the name is a regular file (also behind a link), readable or
+  // not: what open_existing could not open for another reason than absence.
+  virtual bool holds_file(const std::string& name) = 0;
   // A writer that creates or replaces the file when it is closed. Null (and a
   // reason) when the file cannot be created.
   virtual std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) = 0;
@@ -113,6 +116,7 @@ struct Platform {
 class RealDisk : public Disk {
  public:
   std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error) override;
+  bool holds_file(const std::string& name) override;
   std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) override;
   bool remove(const std::string& name, std::string* error) override;
   void remove_stale_temporaries(const std::string& directory) override;

@@ -104,6 +104,10 @@ std::unique_ptr<LineReader> MemoryDisk::open_existing(const std::string& name, s
     if (error) *error = "No such file or directory";
     return nullptr;
   }
+  if (unreadable.count(name)) {
+    if (error) *error = "Permission denied";
+    return nullptr;
+  }
   return std::make_unique<StringReader>(it->second);
 }
 

@@ -19,6 +19,9 @@ class MemoryDisk : public Disk {
  public:
   // name -> content (bytes, lines ended by "\n" or "\r\n")
   std::map<std::string, std::string> files;
+  // names whose file is there but cannot be opened for reading (as a file
+  // without read permission)
+  std::set<std::string> unreadable;
   // names that cannot be created (as a read-only directory would refuse them)
   std::set<std::string> read_only;
   // names whose lines cannot be written (as on a full disk): the new file
@@ -41,6 +44,8 @@ class MemoryDisk : public Disk {
   std::set<std::string> held;  // names locked by someone else: the busy call is made
 
   std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error) override;
+  // Every file of the map is a regular one; none is unreadable.
+  bool holds_file(const std::string& name) override { return files.count(name) > 0; }
   std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) override;
   bool remove(const std::string& name, std::string* error) override;
   void remove_stale_temporaries(const std::string& directory) override;

@@ -2,6 +2,8 @@
 // files: every item the truth file holds must come out of the input stage.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "files.h"
 #include "genjob.h"
 #include "job_run.h"
@@ -52,7 +54,14 @@ TEST_P(GeneratedJob, ReadsEveryItemOfTheTruth) {
   JobRun r;
   EXPECT_EQ(r.go(dir, s.name), 0);
   expect_matches_truth(*r.run, t, dir);
-  EXPECT_TRUE(r.console.messages.empty());
+  // No message, but one line for each file with fields too wide for their
+  // columns (the moments of inertia of a large job in the listing's mass
+  // table), as the result file lists them.
+  const auto json = nlohmann::json::parse(read_file(dir / (s.name + ".json")));
+  EXPECT_EQ(r.console.messages.size(), json["asterisks"].size());
+  for (const std::string& m : r.console.messages)
+    EXPECT_NE(m.find(" is too wide for its field and written as asterisks ("), std::string::npos)
+        << m;
   // FILENAME names the control file read until the run's end builds the
   // return-code name; the data file exists exactly for generation-3 output.
   EXPECT_EQ(fs::exists(dir / (s.name + ".dat")), c.mbscode == 0 || c.mbscode == -1);

@@ -284,11 +284,19 @@ TEST(ReturnCodes, EachFileTheRunWritesFailingInEachStep) {
   };
   const std::vector<std::string> mbs = {"rc.dat", "rc.vpr", "rc.mdl", "rc_m._c_"};
   // The job's files under their bare names, so that messages name rc.lst,
-  // and the files of an earlier run of it.
+  // and the files of an earlier run of it. The matrix and MBS files begin as
+  // kavir writes them (kavir replaces no file of another program).
   std::map<std::string, std::string> job;
   for (const auto& e : fs::directory_iterator(make_job("rc_memory")))
     job[e.path().filename().string()] = read_file(e.path());
-  for (const File& f : files) job[f.name] = std::string("earlier ") + f.name + "\n";
+  const std::map<std::string, std::string> earlier_own = {
+      {"rc.dat", " !\n !  k a v i r V1.0-Ergebnisse vom   : 01.01.2020  um 00:00:00 Uhr\n"},
+      {"rc.vpr", "[OBJ2]\n earlier/rc.dat\n[TASK]\nModalanalyse\nEOF\n"},
+      {"rc.mdl", " //\n //  k a v i r V1.1 - Ergebnisse vom   : 01.01.2020  um 00:00:00 Uhr\n"},
+      {"rc_m._c_", " 1.0 2.0 3.0 4.0 5.0 6.0\n\n"}};
+  for (const File& f : files)
+    job[f.name] = earlier_own.count(f.name) ? earlier_own.at(f.name)
+                                            : std::string("earlier ") + f.name + "\n";
   char line[64];
   for (const File& f : files) {
     for (Failure failure : {kCreate, kWrite, kFlush, kRename}) {

@@ -116,6 +116,7 @@ class KillingDisk : public Disk {
   std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error) override {
     return d_.open_existing(name, error);
   }
+  bool holds_file(const std::string& name) override { return d_.holds_file(name); }
   std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) override;
   bool remove(const std::string& name, std::string* error) override {
     step("remove " + name);

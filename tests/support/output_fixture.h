@@ -91,11 +91,14 @@ struct OutputRun {
     if (open_data_file) io.create(kUnitMbs, Text120("C:\\w\\beam.dat"));
     KNOUT(*S, *C, io);
     failure = io.failure;
+    asterisks = io.asterisks;
     io.replace_all();  // the files in place, as the run driver puts them
   }
 
   // The failure note the stage left (an MBS file that failed).
   FailureNote failure;
+  // The files with fields written as asterisks.
+  std::vector<AsteriskFields> asterisks;
 
   // The lines of a file on the memory disk.
   std::vector<std::string> lines(const std::string& name) const {
