@@ -317,5 +317,31 @@ TEST(ConcurrentRuns, OneRunOfAJobAtATime) {
   }
 }
 
+// A run waits while anyone holds the job's lock, also a shared one: its
+// first attempt must already ask for the lock alone.
+TEST(ConcurrentRuns, ARunWaitsForASharedLockToo) {
+  TempDir dir;
+  make_job(dir.path, false);
+  const int fd = ::open((dir.path / "job.fms").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_SH), 0);
+  const std::string err = dir.path.string() + ".stderr";
+  std::thread run([&] {
+    const std::string cmd = "cd '" + dir.path.string() + "' && SOURCE_DATE_EPOCH=0 " + KAVIR_EXE +
+                            " job 2>'" + err + "'";
+    if (std::system(cmd.c_str()) != 0) ADD_FAILURE();
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  // Still waiting: no listing yet.
+  EXPECT_FALSE(fs::exists(dir.path / "job.lst"));
+  ::close(fd);
+  run.join();
+  EXPECT_NE(read_file(err).find("kavir: job: waiting for the other run of the job to end"),
+            std::string::npos)
+      << read_file(err);
+  EXPECT_TRUE(fs::exists(dir.path / "job.lst"));
+  fs::remove(err);
+}
+
 }  // namespace
 }  // namespace kavir::testing
