@@ -5,15 +5,10 @@
 #include <string>
 
 #include "ccx/import_error.h"
+#include "ccx/job_name.h"
 
 namespace kavir::ccx {
 namespace {
-
-std::filesystem::path with_ext(const std::filesystem::path& job, const std::string& ext) {
-  std::filesystem::path p = job;
-  p += ext;
-  return p;
-}
 
 // The lines of ccx's output files that report an error (at most a few), to
 // show when ccx did not finish.

@@ -35,12 +35,6 @@ double since(Clock::time_point t0) {
   return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
-std::filesystem::path with_ext(const std::filesystem::path& job, const std::string& ext) {
-  std::filesystem::path p = job;
-  p += ext;
-  return p;
-}
-
 // The six rigid motions of the masters about the origin: translation t and
 // rotation theta move a master at x by t + theta x x and turn it by theta.
 Eigen::MatrixXd rigid_motions(const std::vector<Master>& masters) {
@@ -64,8 +58,9 @@ double rel(double a, double b) {
   return std::abs(a - b) / s;
 }
 
-RigidBodyCheck rigid_body_check(const Reduced& red, const std::vector<Master>& masters,
-                                const MassSummary& ms) {
+// R'M R of the reduced model (mass, centre of gravity, inertia about it) and
+// |K R| / (|K| |R|); the deviations from a mass summary come later.
+RigidBodyCheck rigid_body_check(const Reduced& red, const std::vector<Master>& masters) {
   const Eigen::MatrixXd R = rigid_motions(masters);
   const Eigen::MatrixXd G = R.transpose() * red.M * R;
   RigidBodyCheck c;
@@ -83,7 +78,14 @@ RigidBodyCheck rigid_body_check(const Reduced& red, const std::vector<Master>& m
   const Eigen::Vector3d& g = c.cog;
   J -= c.mass * (g.squaredNorm() * Eigen::Matrix3d::Identity() - g * g.transpose());
   c.inertia = {J(0, 0), J(1, 1), J(2, 2), J(0, 1), J(0, 2), J(1, 2)};
+  const double kn = red.K.norm() * R.norm();
+  c.stiffness_rel = kn > 0.0 ? (red.K * R).norm() / kn : 0.0;
+  return c;
+}
 
+// The check's deviations from the printed mass summary.
+void compare_with_summary(RigidBodyCheck& c, const std::vector<Master>& masters,
+                          const MassSummary& ms) {
   const InertiaTensor t = inertia_about_cog(ms);
   c.mass_rel = rel(c.mass, ms.mass);
   // Centre of gravity against the size of the model (the masters' spread).
@@ -94,9 +96,6 @@ RigidBodyCheck rigid_body_check(const Reduced& red, const std::vector<Master>& m
   const double dj[6] = {c.inertia.jxx - t.jxx, c.inertia.jyy - t.jyy, c.inertia.jzz - t.jzz,
                         c.inertia.jxy - t.jxy, c.inertia.jxz - t.jxz, c.inertia.jyz - t.jyz};
   for (double d : dj) c.inertia_rel = std::max(c.inertia_rel, std::abs(d) / jmax);
-  const double kn = red.K.norm() * R.norm();
-  c.stiffness_rel = kn > 0.0 ? (red.K * R).norm() / kn : 0.0;
-  return c;
 }
 
 }  // namespace
@@ -195,12 +194,14 @@ ImportSummary import_job(const ImportOptions& opt) {
     throw ImportError("--neig " + std::to_string(want_neig) + " asks for more modes than the " +
                       std::to_string(elastic) + " elastic modes of the reduced model");
   std::optional<RigidBodyCheck> check;
-  if (modes.rigid == 6) check = rigid_body_check(red, s.masters, MassSummary());
+  if (modes.rigid == 6) check = rigid_body_check(red, s.masters);
   std::optional<MassSummary> from_matrices;
   if (check) from_matrices = summary_from_check(*check);
   s.mass = choose_mass_summary(deck, opt.job, from_matrices, s.mass_from_matrices);
-  if (modes.rigid == 6 && !s.mass_from_matrices)
-    s.rigid_check = rigid_body_check(red, s.masters, s.mass);
+  if (check && !s.mass_from_matrices) {
+    compare_with_summary(*check, s.masters, s.mass);
+    s.rigid_check = check;
+  }
 
   JobFiles files = make_job_files(s.name, s.deck, s.masters, s.mass, red.K, modes.lambda,
                                   modes.vectors, opt.run);

@@ -8,6 +8,13 @@
 
 namespace kavir::ccx {
 
+// A file of the deck JOB (directory and base name): JOB + ext, e.g. ".dat".
+inline std::filesystem::path with_ext(const std::filesystem::path& job, const std::string& ext) {
+  std::filesystem::path p = job;
+  p += ext;
+  return p;
+}
+
 // The default for the deck JOB: JOB_kavir, with blanks and dots (which
 // kavir's file names cannot hold) made underscores.
 std::string default_job_name(const std::string& job);

@@ -69,11 +69,6 @@ std::string number(double v) {
   return buf;
 }
 
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
-}
-
 std::string kind_name(Kind k) {
   switch (k) {
     case Kind::kMass:

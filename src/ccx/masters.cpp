@@ -6,6 +6,7 @@
 #include <set>
 
 #include "ccx/import_error.h"
+#include "ccx/text_number.h"
 
 namespace kavir::ccx {
 namespace {
@@ -14,11 +15,6 @@ const char* const kExampleCard = "*RIGID BODY, NSET=P1, REF NODE=1001, ROT NODE=
 
 std::string where(const RigidBodyCard& c) {
   return c.file + " line " + std::to_string(c.line);
-}
-
-std::string upper(std::string s) {
-  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return s;
 }
 
 // Every *RIGID BODY card must name both nodes: a card without ROT NODE
