@@ -133,30 +133,6 @@ Modes declined(const char* why) {
   return out;
 }
 
-// Empty when the modes pass both checks; else what failed.
-const char* check_fault(const Eigen::MatrixXd& K, const std::vector<Block6>& mass,
-                        const BlockPattern* pattern, double s, const Modes& m) {
-  const Eigen::MatrixXd MX = mass_times(mass, m.vectors);
-  const Eigen::MatrixXd G = m.vectors.transpose() * MX;
-  const int count = static_cast<int>(m.lambda.size());
-  if (!((G - Eigen::MatrixXd::Identity(count, count)).cwiseAbs().maxCoeff() <= kOrthonormal))
-    return "vectors not M-orthonormal";
-  Eigen::MatrixXd R =
-      pattern ? block_times(*pattern, K, m.vectors) : Eigen::MatrixXd(K * m.vectors);
-  R -= MX * m.lambda.asDiagonal();
-  // r^T M^-1 r blockwise: |L^-1 r_b|^2 with M_b = L L^T (positive definite).
-  Eigen::VectorXd norm2 = Eigen::VectorXd::Zero(count);
-  for (size_t b = 0; b < mass.size(); ++b) {
-    const Eigen::LLT<Block6> llt(mass[b]);
-    const Eigen::MatrixXd y =
-        llt.matrixL().solve(R.middleRows<6>(6 * static_cast<Eigen::Index>(b)));
-    norm2 += y.colwise().squaredNorm().transpose();
-  }
-  const double limit = kResidual * s;
-  if (!((norm2.array() <= limit * limit).all())) return "residual too large";
-  return "";
-}
-
 // Whether no eigenvalue other than the count found lies below tau, for a
 // dense K: K - tau M with the modes found lifted to tau - sigma > 0,
 //   W = K - tau M + sum_j c_j (M x_j)(M x_j)^T,  c_j = 2 tau - sigma - lambda_j,
@@ -189,6 +165,29 @@ bool modes_complete(const Eigen::MatrixXd& K, const std::vector<Block6>& blocks,
   const double tau = last + kCountMargin * (last - sigma);
   return pattern ? block_count_below(*pattern, K, blocks, tau) == count
                  : dense_none_missed(K, blocks, m, sigma, tau);
+}
+
+const char* modes_check_fault(const Eigen::MatrixXd& K, const std::vector<Block6>& mass,
+                              const BlockPattern* pattern, double s, const Modes& m) {
+  const Eigen::MatrixXd MX = mass_times(mass, m.vectors);
+  const Eigen::MatrixXd G = m.vectors.transpose() * MX;
+  const int count = static_cast<int>(m.lambda.size());
+  if (!((G - Eigen::MatrixXd::Identity(count, count)).cwiseAbs().maxCoeff() <= kOrthonormal))
+    return "vectors not M-orthonormal";
+  Eigen::MatrixXd R =
+      pattern ? block_times(*pattern, K, m.vectors) : Eigen::MatrixXd(K * m.vectors);
+  R -= MX * m.lambda.asDiagonal();
+  // r^T M^-1 r blockwise: |L^-1 r_b|^2 with M_b = L L^T (positive definite).
+  Eigen::VectorXd norm2 = Eigen::VectorXd::Zero(count);
+  for (size_t b = 0; b < mass.size(); ++b) {
+    const Eigen::LLT<Block6> llt(mass[b]);
+    const Eigen::MatrixXd y =
+        llt.matrixL().solve(R.middleRows<6>(6 * static_cast<Eigen::Index>(b)));
+    norm2 += y.colwise().squaredNorm().transpose();
+  }
+  const double limit = kResidual * s;
+  if (!((norm2.array() <= limit * limit).all())) return "residual too large";
+  return "";
 }
 
 bool partial_pays(int order, int count) {
@@ -227,7 +226,7 @@ Modes partial_modes(const Eigen::MatrixXd& K, const std::vector<Block6>& blocks,
     }
     if (out.lambda.size() != count || !out.lambda.allFinite() || !out.vectors.allFinite())
       return declined("incomplete result");
-    const char* fault = check_fault(K, blocks, sparse, s, out);
+    const char* fault = modes_check_fault(K, blocks, sparse, s, out);
     if (*fault) return declined(fault);
     if (!modes_complete(K, blocks, sparse, out, sigma))
       return declined("modes missed below the last one found");

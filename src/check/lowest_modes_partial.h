@@ -33,6 +33,14 @@ bool partial_pays(int order, int count);
 // or an eigenvalue missed below the last one found.
 Modes partial_modes(const Eigen::MatrixXd& K, const std::vector<Block6>& blocks, int count);
 
+// The checks of a result (vectors of unit modal mass), both unit-free:
+// X^T M X equal to the unit matrix within 1e-8, and every residual
+// K x - lambda M x, in the norm of M^-1, at most 1e-8 s, s the largest
+// K(i,i) / M(i,i). Empty when both hold; else what failed. pattern: the
+// nonzero blocks of K, or null for a dense product.
+const char* modes_check_fault(const Eigen::MatrixXd& K, const std::vector<Block6>& mass,
+                              const BlockPattern* pattern, double s, const Modes& m);
+
 // Whether the modes m (ascending, unit modal mass, each an eigenpair to
 // rounding) are all the eigenpairs up to the last eigenvalue of m: no other
 // eigenvalue lies below tau = lambda_last + 1e-6 (lambda_last - sigma), sigma

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "check/lowest_modes_blocks.h"
 #include "check/lowest_modes_partial.h"
@@ -348,6 +349,39 @@ TEST(LowestModes, AMissedRepeatedEigenvalueIsCaught) {
     EXPECT_FALSE(modes_complete(K, B, pattern, m, sigma));
     // Whatever the iteration finds, the result is the full one.
     expect_same_modes(lowest_modes(K, B, 8), K, B, 8, 0);
+  }
+}
+
+// The residual check of a result at its threshold, 1e-8 s: the first mode
+// moved along the highest one by a residual of 0.5e-8 s passes, by 2e-8 s it
+// fails; the move keeps the vectors M-orthonormal to 1e-16, so the residual
+// alone decides. In two unit systems (masses and stiffnesses times 1e3).
+TEST(LowestModes, TheResidualCheckHoldsAtItsThreshold) {
+  for (double unit : {1.0, 1e3}) {
+    const int nb = 8;
+    const Eigen::MatrixXd K = unit * chain_stiffness(nb, 5);
+    std::vector<Block6> B = bodies(nb, true);
+    for (Block6& b : B) b *= unit;
+    const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> ref(K, block_diagonal(B));
+    double s = 0.0;
+    for (int i = 0; i < 6 * nb; ++i)
+      s = std::max(s, K(i, i) / B[static_cast<size_t>(i / 6)](i % 6, i % 6));
+    const int top = 6 * nb - 1;
+    const double gap = ref.eigenvalues()(top) - ref.eigenvalues()(0);
+    const BlockPattern p = block_pattern(K);
+    struct Case {
+      double residual;  // times s
+      std::string fault;
+    };
+    for (const Case& c : {Case{0.0, ""}, Case{0.5e-8, ""}, Case{2e-8, "residual too large"}}) {
+      Modes m;
+      m.lambda = ref.eigenvalues().head(4);
+      m.vectors = ref.eigenvectors().leftCols(4);
+      m.vectors.col(0) += c.residual * s / gap * ref.eigenvectors().col(top);
+      EXPECT_EQ(std::string(modes_check_fault(K, B, &p, s, m)), c.fault)
+          << "unit " << unit << ", residual " << c.residual << " s";
+      EXPECT_EQ(std::string(modes_check_fault(K, B, nullptr, s, m)), c.fault);
+    }
   }
 }
 

@@ -231,6 +231,7 @@ class FileWriter : public LineWriter {
     committed_ = true;
     return true;
   }
+  std::unique_ptr<HeldLock> lock_new(std::string* error) override;
   void discard() override {
     if (f_) std::fclose(f_);
     f_ = nullptr;
@@ -264,6 +265,26 @@ OVERLAPPED far_range() {
   o.OffsetHigh = 0x7fffffff;
   return o;
 }
+
+// Opened for locking: every kind of sharing, so that readers, writers and
+// the rename of a new file over it go on.
+HANDLE open_to_lock(const std::string& path) {
+  return ::CreateFileA(path.c_str(), GENERIC_READ,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+// True when the open file is the one at the path (same volume and index).
+bool same_file(HANDLE h, const std::string& path) {
+  BY_HANDLE_FILE_INFORMATION a, b;
+  if (!::GetFileInformationByHandle(h, &a)) return false;
+  HANDLE p = open_to_lock(path);
+  if (p == INVALID_HANDLE_VALUE) return false;
+  const bool known = ::GetFileInformationByHandle(p, &b);
+  ::CloseHandle(p);
+  return known && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+}
 #else
 class FileLock : public HeldLock {
  public:
@@ -273,7 +294,44 @@ class FileLock : public HeldLock {
  private:
   int fd_;
 };
+
+// True when the open file is the one at the path (same device and inode).
+bool same_file(int fd, const std::string& path) {
+  struct stat a, b;
+  return ::fstat(fd, &a) == 0 && ::stat(path.c_str(), &b) == 0 && a.st_dev == b.st_dev &&
+         a.st_ino == b.st_ino;
+}
 #endif
+
+std::unique_ptr<HeldLock> FileWriter::lock_new(std::string* error) {
+  if (!f_) {
+    if (error) *error = "the file is already complete";
+    return nullptr;
+  }
+#ifdef _WIN32
+  // A handle of its own, which stays open (and the lock with it) after the
+  // writer's handle is closed and the file renamed.
+  HANDLE h = open_to_lock(temp_);
+  OVERLAPPED o = far_range();
+  if (h == INVALID_HANDLE_VALUE ||
+      !::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)) {
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    if (error) *error = "cannot lock the new file";
+    return nullptr;
+  }
+  return std::make_unique<FileLock>(h);
+#else
+  // A duplicate of the writer's descriptor shares its open file, whose lock
+  // lasts while any descriptor of it is open.
+  const int fd = ::fcntl(::fileno(f_), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (error) *error = std::strerror(errno);
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<FileLock>(fd);
+#endif
+}
 
 }  // namespace
 
@@ -363,44 +421,54 @@ void RealDisk::remove_stale_temporaries(const std::string& directory) {
 std::unique_ptr<HeldLock> RealDisk::lock(const std::string& name, const std::function<void()>& busy,
                                          std::string* error) {
   const std::string path = host_path(name);
+  bool told = false;
+  auto wait = [&] {
+    if (!told && busy) busy();
+    told = true;
+  };
+  // Locked, and then the same file at the name: else it was replaced while
+  // this run waited (an import puts its new control file in place locked),
+  // and the file now at the name is the one to lock.
+  for (;;) {
 #ifdef _WIN32
-  HANDLE h = ::CreateFileA(path.c_str(), GENERIC_READ,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    if (error) *error = "cannot open the file to lock it";
-    return nullptr;
-  }
-  OVERLAPPED o = far_range();
-  if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)) {
-    if (busy) busy();
-    o = far_range();
-    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) {
-      ::CloseHandle(h);
-      if (error) *error = "cannot lock the file";
+    HANDLE h = open_to_lock(path);
+    if (h == INVALID_HANDLE_VALUE) {
+      if (error) *error = "cannot open the file to lock it";
       return nullptr;
     }
-  }
-  return std::make_unique<FileLock>(h);
+    OVERLAPPED o = far_range();
+    if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &o)) {
+      wait();
+      o = far_range();
+      if (!::LockFileEx(h, LOCKFILE_EXCLUSIVE_LOCK, 0, 1, 0, &o)) {
+        ::CloseHandle(h);
+        if (error) *error = "cannot lock the file";
+        return nullptr;
+      }
+    }
+    if (same_file(h, path)) return std::make_unique<FileLock>(h);
+    ::CloseHandle(h);
 #else
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = std::strerror(errno);
-    return nullptr;
-  }
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EWOULDBLOCK && busy) busy();
-    int r;
-    while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
-    }
-    if (r != 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
       if (error) *error = std::strerror(errno);
-      ::close(fd);
       return nullptr;
     }
-  }
-  return std::make_unique<FileLock>(fd);
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EWOULDBLOCK) wait();
+      int r;
+      while ((r = ::flock(fd, LOCK_EX)) != 0 && errno == EINTR) {
+      }
+      if (r != 0) {
+        if (error) *error = std::strerror(errno);
+        ::close(fd);
+        return nullptr;
+      }
+    }
+    if (same_file(fd, path)) return std::make_unique<FileLock>(fd);
+    ::close(fd);
 #endif
+  }
 }
 
 RealConsole::RealConsole() : tty_(stderr_is_terminal()) {}
