@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "check/mass_matrix.h"
+#include "modal/mass_matrix.h"
 
 namespace kavir {
 

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "check/mass_matrix.h"
+#include "modal/mass_matrix.h"
 
 namespace kavir {
 

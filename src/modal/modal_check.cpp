@@ -1,13 +1,13 @@
-#include "check/modal_check.h"
+#include "modal/modal_check.h"
 
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <tuple>
 
-#include "check/lowest_modes.h"
-#include "check/mass_matrix.h"
-#include "check/rigid_modes.h"
+#include "modal/lowest_modes.h"
+#include "modal/mass_matrix.h"
+#include "modal/rigid_modes.h"
 
 namespace kavir {
 

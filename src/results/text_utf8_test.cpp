@@ -1,4 +1,4 @@
-#include "check/text_utf8.h"
+#include "results/text_utf8.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
-#include "check/lowest_modes.h"
+#include "modal/lowest_modes.h"
 
 #include <algorithm>
 #include <atomic>
 
-#include "check/lowest_modes_full.h"
-#include "check/lowest_modes_partial.h"
+#include "modal/lowest_modes_full.h"
+#include "modal/lowest_modes_partial.h"
 
 namespace kavir {
 namespace {

@@ -1,4 +1,4 @@
-#include "check/mass_matrix.h"
+#include "modal/mass_matrix.h"
 
 #include <cmath>
 

@@ -15,8 +15,8 @@
 
 #include <vector>
 
-#include "check/lowest_modes.h"
-#include "check/lowest_modes_blocks.h"
+#include "modal/lowest_modes.h"
+#include "modal/lowest_modes_blocks.h"
 
 namespace kavir {
 

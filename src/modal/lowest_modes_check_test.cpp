@@ -8,11 +8,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "check/lowest_modes.h"
-#include "check/lowest_modes_blocks.h"
-#include "check/mass_matrix.h"
-#include "check/modal_check.h"
-#include "check/rigid_modes.h"
+#include "modal/lowest_modes.h"
+#include "modal/lowest_modes_blocks.h"
+#include "modal/mass_matrix.h"
+#include "modal/modal_check.h"
+#include "modal/rigid_modes.h"
 #include "job_store.h"
 
 namespace kavir {

@@ -1,4 +1,4 @@
-#include "check/lowest_modes_blocks.h"
+#include "modal/lowest_modes_blocks.h"
 
 #include <gtest/gtest.h>
 

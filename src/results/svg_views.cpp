@@ -1,4 +1,4 @@
-#include "check/svg_views.h"
+#include "results/svg_views.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-#include "check/text_utf8.h"
+#include "results/text_utf8.h"
 
 namespace kavir {
 

@@ -1,4 +1,4 @@
-#include "check/modal_check.h"
+#include "modal/modal_check.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "check/rigid_modes.h"
+#include "modal/rigid_modes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "check/html_page.h"
+#include "results/html_page.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "check/json_result.h"
-#include "check/svg_views.h"
+#include "results/json_result.h"
+#include "results/svg_views.h"
 
 namespace kavir {
 namespace {

@@ -1,9 +1,9 @@
-#include "check/result_files.h"
+#include "results/result_files.h"
 
 #include <exception>
 
-#include "check/html_page.h"
-#include "check/json_result.h"
+#include "results/html_page.h"
+#include "results/json_result.h"
 #include "run/fnme.h"
 
 namespace kavir {

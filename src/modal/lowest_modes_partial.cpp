@@ -1,4 +1,4 @@
-#include "check/lowest_modes_partial.h"
+#include "modal/lowest_modes_partial.h"
 
 #include <Spectra/SymGEigsShiftSolver.h>
 

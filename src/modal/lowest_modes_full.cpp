@@ -1,4 +1,4 @@
-#include "check/lowest_modes_full.h"
+#include "modal/lowest_modes_full.h"
 
 #include <algorithm>
 #include <cmath>

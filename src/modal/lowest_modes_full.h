@@ -9,7 +9,7 @@
 
 #include <vector>
 
-#include "check/lowest_modes.h"
+#include "modal/lowest_modes.h"
 
 namespace kavir {
 

@@ -1,8 +1,8 @@
-#include "check/json_result.h"
+#include "results/json_result.h"
 
 #include <cmath>
 
-#include "check/text_utf8.h"
+#include "results/text_utf8.h"
 #include "kavir_version.h"
 #include "optimize/koma.h"
 #include "optimize/limits.h"

@@ -1,10 +1,10 @@
-#include "check/html_page.h"
+#include "results/html_page.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "check/svg_views.h"
-#include "check/text_utf8.h"
+#include "results/svg_views.h"
+#include "results/text_utf8.h"
 #include "run/parameter_labels.h"
 
 namespace kavir {

@@ -1,4 +1,4 @@
-#include "check/lowest_modes.h"
+#include "modal/lowest_modes.h"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "check/lowest_modes_blocks.h"
-#include "check/lowest_modes_partial.h"
-#include "check/rigid_modes.h"
+#include "modal/lowest_modes_blocks.h"
+#include "modal/lowest_modes_partial.h"
+#include "modal/rigid_modes.h"
 #include "frame_model.h"
 
 namespace kavir {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "check/modal_check.h"
+#include "modal/modal_check.h"
 #include "run/asterisk_fields.h"
 #include "run/model_data.h"
 
