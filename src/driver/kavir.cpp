@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "results/json_result.h"
-#include "modal/modal_check.h"
-#include "results/result_files.h"
 #include "input/kninp.h"
+#include "modal/modal_check.h"
 #include "optimize/outopt.h"
 #include "output/knout.h"
 #include "records/free_format.h"
 #include "records/layout.h"
+#include "results/json_result.h"
+#include "results/result_files.h"
 #include "run/fnme.h"
 #include "run/job_file.h"
 #include "run/kn1inp.h"
@@ -97,25 +97,25 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     mark = now;
   };
 
-  // 1. Return code 0.
+  // Return code 0.
   C.RETCODE = 0;
-  // 2. Job name.
+  // Job name.
   KN1INP(S.IOUNIT, S.DIRNAME, S.FILENAME, C, io);
   const std::string job = base_name(S.FILENAME.trimmed());
   const std::unique_ptr<HeldLock> lock = lock_job(S, io, job);
-  // 3. Control file and FE data.
+  // Control file and FE data.
   KNINP(S, C, io);
   lap(spent.read);
-  // 4.
+  // The progress display starts empty.
   S.PROGRESS = 0.0;
   if (S.STATUS != 0) {
-    // 5. A failed input stage: the status itself above 10, else status x unit.
+    // A failed input stage: the status itself above 10, else status x unit.
     C.RETCODE = S.STATUS > 10 ? S.STATUS : S.STATUS * S.IOUNIT;
     failure = {"input", S.STATUS, S.IOUNIT};
   } else {
-    // 6. Progress step per linear program.
+    // Progress step per linear program.
     S.DSTEP = progress_step(S.NSTEP, S.NVAR, S.KIND);
-    // 7. Optimization.
+    // Optimization.
     OUTOPT(S, C, solver, io.platform.console);
     io.platform.console.progress_end();
     lap(spent.fit);
@@ -123,7 +123,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
       C.RETCODE = 10 * S.STATUS;
       failure = {"optimization", S.STATUS, S.IOUNIT};
     } else {
-      // 8. Report and MBS files. The report stage leaves STATUS 0; when an MBS
+      // Report and MBS files. The report stage leaves STATUS 0; when an MBS
       // file on unit 9 cannot be created it sets STATUS and IOUNIT so that the
       // run does not end with return code 0 and missing files (-9 x 9 = -81).
       to_check = C.RETCODE == kRetcodeReview;
@@ -199,10 +199,10 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     }
   }
 
-  // 9. Return-code line on the listing.
+  // Return-code line on the listing.
   LineWriter& listing = io.listing(C);
   for (const auto& line : write_layout(kReturnLine, {C.RETCODE})) listing.write_line(line);
-  // 10. Close the listing file: complete, to be replaced below.
+  // Close the listing file: complete, to be replaced below.
   const std::string listing_name = C.LISTUNIT == kUnitListing ? job_file(S, "lst") : "";
   const bool listed = C.LISTUNIT == kUnitListing && io.out[kUnitListing] &&
                       io.out_name[kUnitListing] == listing_name && io.close_out(kUnitListing);
@@ -262,7 +262,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     io.platform.console.message((job.empty() ? "" : job + ": ") + text + " (return code " +
                                 std::to_string(C.RETCODE) + ")");
   }
-  // 13. Beep.
+  // Beep.
   io.platform.console.beep();
   lap(spent.write);
   if (times != nullptr) *times = spent;

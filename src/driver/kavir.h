@@ -11,7 +11,7 @@
 namespace kavir {
 
 // Everything one run holds: the model store and the common area, both zeroed
-// when the run starts, and the open files.
+// when the run starts. (The open files are in Io.)
 struct RunData {
   ModelStore S;
   CommonArea C;

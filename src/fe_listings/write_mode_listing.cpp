@@ -3,6 +3,7 @@
 
 #include "fe_listings/fields.h"
 #include "fe_listings/listings.h"
+#include "modal/frequency.h"
 
 namespace listings {
 
@@ -64,7 +65,7 @@ void write_mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& ve
     if (noise) {
       char buf[96];
       std::snprintf(buf, sizeof buf, " VECTOR %3d   FREQUENCY = %12.5f HZ", j + 1,
-                    std::sqrt(std::max(lambda[j], 0.0)) / (2.0 * 3.14159265358979323846));
+                    kavir::hz(lambda[j]));
       p.add(buf);
     }
     std::vector<std::string> lines =

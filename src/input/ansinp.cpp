@@ -35,9 +35,8 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
   const bool matrix_file = C.MBSCODE == 1 || C.MBSCODE == -1;
   const int n = 6 * NMASS;
 
-  // 1.
   STATUS = 0;
-  // 2. Name lines (IOUNIT is still 1, the control file). The line of each
+  // Name lines (IOUNIT is still 1, the control file). The line of each
   // name, for the message when no file name can be built from it.
   const char* const kOrdinal[3] = {"first", "second", "third"};
   Text120* names[3] = {&NAME1, &NAME2, &NAME3};
@@ -51,7 +50,7 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
     }
     name_line[k] = io.line_no[kUnitControl];
   }
-  // 3. Open every listing before any data is read. A failed name build leaves
+  // Open every listing before any data is read. A failed name build leaves
   // IOUNIT at the unit of the listing before it.
   const auto unbuilt = [&](int k) {
     io.note({"no file name can be built from the name of the " + std::string(kOrdinal[k]) +
@@ -82,7 +81,7 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
       return note_not_opened(io, kUnitList3);
     }
   }
-  // 4. First listing. The full rows are held only when the matrix file is
+  // First listing. The full rows are held only when the matrix file is
   // wanted, and only for writing it.
   IOUNIT = kUnitList1;
   std::vector<double> full;
@@ -105,7 +104,7 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
     STATUS = 1;
     return;
   }
-  // 5. The matrix file, on unit 2 in place of the first listing, named after
+  // The matrix file, on unit 2 in place of the first listing, named after
   // it with the extension "_c_".
   if (matrix_file) {
     io.close_in(kUnitList1);
@@ -128,7 +127,7 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
       return;
     }
   }
-  // 6. Second listing.
+  // Second listing.
   IOUNIT = kUnitList2;
   if (!read_nodes(io, kUnitList2, NMASS, NODENO, POSX, POSY, POSZ, &at)) {
     note_ended(io, kUnitList2,
@@ -136,9 +135,9 @@ void ANSINP(Vec<double, kMaxTargets>& TARGET, Vec<double, kMaxBodies>& POSX,
     STATUS = 1;
     return;
   }
-  // 7.
+  // Without eigenvectors to fit the third listing is not read.
   if (!modes) return;
-  // 8. Third listing.
+  // Third listing.
   IOUNIT = kUnitList3;
   if (!read_eigenvalues(io, kUnitList3, NEIG, C.OMEGA2)) {
     note_ended(io, kUnitList3, "while reading the eigenvalues");

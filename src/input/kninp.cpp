@@ -63,10 +63,9 @@ bool computed_modal_masses(ModelStore& S, CommonArea& C, Io& io, const Text120& 
 }  // namespace
 
 void KNINP(ModelStore& S, CommonArea& C, Io& io) {
-  // 1.
   S.STATUS = 0;
   C.MODPAR = 0;
-  // 2. Control-file name; an unusable job name ends the stage with -1 and
+  // Control-file name; an unusable job name ends the stage with -1 and
   // IOUNIT left as the job-name stage set it (6 or 7).
   FNME(S.DIRNAME, S.FILENAME, "fms", S.STATUS);
   if (S.STATUS < 0) {
@@ -80,7 +79,7 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
              "", 0, ""});
     return;
   }
-  // 3. Open the control file, "fms" first, else "oma".
+  // Open the control file, "fms" first, else "oma".
   S.IOUNIT = kUnitControl;
   if (!io.open_existing(kUnitControl, S.FILENAME)) {
     const std::string fms = io.in_name[kUnitControl], fms_error = io.in_error[kUnitControl];
@@ -99,13 +98,13 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
       return;
     }
   }
-  // 4. The control record: the first line that reads in its layout.
+  // The control record: the first line that reads in its layout.
   if (!read_control_record(io, S, C)) {
     note_ended(io, kUnitControl, "before a readable control record (10I4,5E8.0)");
     S.STATUS = S.IOUNIT;
     return;
   }
-  // 5. Too many bodies or eigenvectors. The message goes only to a screen
+  // Too many bodies or eigenvectors. The message goes only to a screen
   // listing; with a listing file the return code tells.
   const bool too_many_bodies = S.NMASS > kMaxBodies;
   const bool too_many_eig = S.NEIG > kMaxEig;
@@ -138,9 +137,9 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
   const bool counts_usable = S.NMASS >= 0 && S.NEIG >= 0;
   int nbodies = S.NMASS > 0 ? S.NMASS : 0;
   int neig = S.NEIG > 0 ? S.NEIG : 0;
-  // 6. Defaults for the parameters out of range.
+  // Defaults for the parameters out of range.
   check_parameters(S, C);
-  // 7. The FE result listings. Node positions in the FE model's frame and the
+  // The FE result listings. Node positions in the FE model's frame and the
   // listings' names are work data of this stage.
   Vec<double, kMaxBodies> POSX, POSY, POSZ;
   Text120 NAME1, NAME2, NAME3;
@@ -149,9 +148,9 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
            S.KIND, S.STATUS, S.IOUNIT, S.DIRNAME, NAME1, NAME2, NAME3, C, io);
     if (S.STATUS != 0) return;
   }
-  // 8.
+  // The control file is read to its end.
   io.close_in(kUnitControl);
-  // 9. Node coordinates relative to the reference point. Coordinates near
+  // Node coordinates relative to the reference point. Coordinates near
   // the range of a double can overflow the difference; such a node is
   // refused as unreadable data of the node listing (STATUS 1, IOUNIT 3).
   for (int i = 1; i <= S.NMASS; ++i) {
@@ -168,14 +167,14 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
       return;
     }
   }
-  // 10. Modal-mass targets: 1.0 for eigenvectors of unit modal mass, else
+  // Modal-mass targets: 1.0 for eigenvectors of unit modal mass, else
   // computed from the stiffness matrix.
   if (C.NORM == 0) {
     for (int k = 1; k <= S.NEIG; ++k) S.TARGET(10 + k) = 1.0;
   } else if (S.NEIG * S.KIND != 0 && counts_usable) {
     if (!computed_modal_masses(S, C, io, NAME3)) return;
   }
-  // 11. The generation-3 data file, created here and left open on unit 9 for
+  // The generation-3 data file, created here and left open on unit 9 for
   // its writer; FILENAME keeps the control file's name. First every MBS
   // file the run will write is checked: a file of another program under the
   // name of one (an FE program's JOB.dat) stays as it is, and the stage ends
@@ -206,7 +205,6 @@ void KNINP(ModelStore& S, CommonArea& C, Io& io) {
     S.IOUNIT = kUnitMbs;
     if (S.STATUS != 0) return;
   }
-  // 12.
 }
 
 }  // namespace kavir

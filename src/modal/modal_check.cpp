@@ -5,6 +5,7 @@
 #include <numbers>
 #include <tuple>
 
+#include "modal/frequency.h"
 #include "modal/lowest_modes.h"
 #include "modal/mass_matrix.h"
 #include "modal/rigid_modes.h"
@@ -13,7 +14,7 @@ namespace kavir {
 
 std::optional<double> frequency_hz(double omega2) {
   if (!std::isfinite(omega2) || omega2 < 0.0) return std::nullopt;
-  return std::sqrt(omega2) / (2.0 * std::numbers::pi);
+  return hz(omega2);
 }
 
 const char* state_name(CheckState s) {

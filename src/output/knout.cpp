@@ -10,7 +10,7 @@ namespace kavir {
 
 void KNOUT(ModelStore& S, CommonArea& C, Io& io) {
   const int n = bodies_in_store(S.NMASS);
-  // 1. Node and centre of mass of every body in the FE model's frame.
+  // Node and centre of mass of every body in the FE model's frame.
   BodyPositions P;
   for (int i = 1; i <= n; ++i) {
     P.POSX(i) = S.NODEX(i) + S.REFX;
@@ -20,9 +20,9 @@ void KNOUT(ModelStore& S, CommonArea& C, Io& io) {
     P.CGY(i) = P.POSY(i) + S.OFFY(i);
     P.CGZ(i) = P.POSZ(i) + S.OFFZ(i);
   }
-  // 2. Moments of inertia in proportion to the masses.
+  // Moments of inertia in proportion to the masses.
   if (C.MODPAR == 1) KNMODI1(S.TARGET, S.ACHIEVED, S.BODYPROP, S.NMASS);
-  // 3. A termination cause outside the fitted quantities means none.
+  // A termination cause outside the fitted quantities means none.
   if (S.CAUSE > S.NEIG + 10 || S.CAUSE < 1) S.CAUSE = 0;
   // 4.-5. The report, on the listing file or the screen.
   AsteriskFields listed;
@@ -35,7 +35,7 @@ void KNOUT(ModelStore& S, CommonArea& C, Io& io) {
   // itself ends with success.
   if (C.RETCODE == kRetcodeReview) C.RETCODE = 0;
 
-  // 6. The MBS input. A file of unit 9 that cannot be created or written
+  // The MBS input. A file of unit 9 that cannot be created or written
   // leaves STATUS -9 and IOUNIT 9, which the run driver turns into return
   // code -81: missing MBS files are never taken for a success.
   int result3 = 0, result4 = 0;

@@ -48,16 +48,16 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
   static const Layout kBody2 = must_parse("(A8,I2,I4,1X,F12.6,3(1X,E14.6),A12,I4)");
   static const Layout kBox = must_parse("(A5,I3,A8,I4,A1,3F10.5,A3)");
 
-  // 1. Header.
+  // Header.
   comment(out);
   // "V1.0" is part of the fixed record text of the data file, not the program version.
   put(out, FreeLine().text("!  k a v i r V1.0-Ergebnisse vom   : ").text(stamp_text(now)));
   comment(out);
-  // 2. Body origins.
+  // Body origins.
   put(out, FreeLine().text("PUNKT 1 AUF 1 KON 0.0   0.0   0.0 "));
   for (int j = 2; j <= n + 1; ++j)
     put(out, FreeLine().text("PUNKT ").num(j).text(" AUF ").num(j).text(" KON  0.0   0.0   0.0 "));
-  // 3. Centres of mass, relative to the body's node.
+  // Centres of mass, relative to the body's node.
   comment(out);
   for (int j = 2; j <= n + 1; ++j) {
     const int i = j - 1;
@@ -69,13 +69,13 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
                            : of_body(kOffsets[k - 5], i, kRemedyLength);
             });
   }
-  // 4. Coordinate systems.
+  // Coordinate systems.
   comment(out);
   for (int j = 1; j <= n + 1; ++j)
     put(out, FreeLine().text("KSYS ").num(j).text(" AUF ").num(j).num(j));
   for (int j = 2; j <= n + 1; ++j)
     put(out, FreeLine().text("KSYS ").num(100 + j).text(" AUF ").num(j).num(100 + j));
-  // 5. The stiffness element and its frames 1..n+1, ten to a line.
+  // The stiffness element and its frames 1..n+1, ten to a line.
   comment(out);
   put(out, FreeLine().text("KR3D 1 BEL 1 2 KSYS"));
   for (int first = 1; first <= n + 1; first += 10) {
@@ -84,7 +84,7 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
     for (int s = first; s <= n + 1 && s < first + 10; ++s) line.num(s);
     put(out, line);
   }
-  // 6. Field 1: the node positions.
+  // Field 1: the node positions.
   const int ndof = 6 * n;
   comment(out);
   comment(out);
@@ -95,13 +95,13 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
               return k <= 3 ? of_body(kNodePositions[k - 1], i, kRemedyLength)
                             : of_body("node number", i, kRemedyNode);
             });
-  // 7. Field 2: the stiffness matrix.
+  // Field 2: the stiffness matrix.
   comment(out);
   put(out, FreeLine().text("!                  STEIFIGKEITSMATRIX "));
   comment(out);
   put(out, FreeLine().text("FELD 2 ORDNUNG ").num(ndof).text("TYP 3 KONST"));
   comment(out);
-  // 8. Each row of the packed upper triangle, from its diagonal on, five
+  // Each row of the packed upper triangle, from its diagonal on, five
   // values to a line; every row starts a line of its own.
   for (int r = 1; r <= ndof; ++r) {
     std::vector<Field> values = {"##"};
@@ -119,11 +119,11 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
       }
     }
   }
-  // 9. The ground point and system.
+  // The ground point and system.
   comment(out);
   put(out, FreeLine().text("PUNKT 999   0   0.0   0.0    0.0"));
   put(out, FreeLine().text("KSYSTEM 999 AUF 0 999"));
-  // 10. The joints: six coordinates per body, from system 999 to the
+  // The joints: six coordinates per body, from system 999 to the
   // reference body's origin or a mass body's centre of mass.
   for (int j = 1; j <= n + 1; ++j) {
     const int g = 10 * (j - 1);
@@ -132,10 +132,10 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
              j == 1 ? 1 : 100 + j},
             [j](size_t) { return of_body("joint numbers", j - 1, ""); });
   }
-  // 11. The reference body's coordinates.
+  // The reference body's coordinates.
   for (int k = 1; k <= 6; ++k) put(out, FreeLine().text("ZKIN " + std::to_string(k) + " 0.0"));
   comment(out);
-  // 12. Initial values: x to the second coordinate of body i+1, y to its
+  // Initial values: x to the second coordinate of body i+1, y to its
   // third, z to its first.
   for (int i = 1; i <= n; ++i) {
     const auto start = [i](char axis) {
@@ -150,7 +150,7 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
     out.put(kStart, {"START ", 10 * i + 1, " ", CGZ(i)}, start('z'));
   }
   comment(out);
-  // 13. Mass properties; the body number takes exactly its own digits.
+  // Mass properties; the body number takes exactly its own digits.
   put(out, FreeLine().text("KOERPER 1  1  1.0 1.0 1.0 1.0    !Referenzkoerper"));
   for (int j = 2; j <= n + 1; ++j) {
     const int i = j - 1;
@@ -167,7 +167,7 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
             });
   }
   comment(out);
-  // 14. Boxes.
+  // Boxes.
   put(out, FreeLine().text("GEOM 1 QUADER 1 0.04 0.04 0.04 4"));
   for (int j = 2; j <= n + 1; ++j) {
     const double a = cube_edge(BP(4 * (j - 1) - 3));
@@ -178,19 +178,19 @@ AsteriskFields data_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec
     });
   }
   comment(out);
-  // 15. Cones from the node to the centre of mass.
+  // Cones from the node to the centre of mass.
   for (int j = 2; j <= n + 1; ++j)
     put(out, FreeLine().text("GEOM ").num(100 + j).text(" KEGEL ").num(j).num(100 + j).text(
                  " 0.005 0.005 0"));
   comment(out);
-  // 16. Springs: the reference spring, then one per pair of mass bodies.
+  // Springs: the reference spring, then one per pair of mass bodies.
   put(out, FreeLine().text("GEOM 201 FEDER 1  2 0.005 4 3 10"));
   int number = 202;
   for (int j = 2; j <= n; ++j)
     for (int k = j + 1; k <= n + 1; ++k)
       put(out, FreeLine().text("GEOM ").num(number++).text(" FEDER ").num(j).num(k).text(
                    " 0.005 1 3 10"));
-  // 17. Labels with the FE node numbers.
+  // Labels with the FE node numbers.
   for (int j = 2; j <= n + 1; ++j)
     put(out, FreeLine()
                  .text("GEOM ")

@@ -89,22 +89,22 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
   const DisplaySizes size = display_sizes(BP, POSX, POSY, POSZ, NMASS);
   const double r = size.radius;
 
-  // 1. Header.
+  // Header.
   put(out, "//");
   put(out, "//  k a v i r V" KAVIR_VERSION " - Ergebnisse vom   : " + stamp_text(now));
   put(out, "//");
-  // 2. Imports.
+  // Imports.
   for (const char* lib :
        {"constants.def", "mbs.fun", "math.tpl", "geom.tpl", "mbs.tpl", "task.tpl"})
     put(out, std::string("IMPORT \"") + lib + "\";");
-  // 3. The task batch.
+  // The task batch.
   task_batch(out);
-  // 4. Ground and container.
+  // Ground and container.
   put(out, "TBodyGround Fundament;");
   put(out, "TJointFixed Einspannung(Fundament.BFR," + B + ".Body_1.BFR);");
   put(out, "TContainer " + B + ";");
   put(out, B + " {");
-  // 5. The reference body.
+  // The reference body.
   put(out, "   TBody Body_1;");
   put(out, "   Body_1 {");
   put(out, "           IC {");
@@ -114,7 +114,7 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
   put(out, "           Mass=0.001;");
   put(out, "           Inertia={{1e-006, 0, 0}, {0, 1e-006, 0},    {0,0, 1e-006}};");
   put(out, "              }");
-  // 6. The mass bodies.
+  // The mass bodies.
   for (int i = 1; i <= n; ++i) {
     const int j = i + 1;
     put(out, write_layout(pick(j, kBodyDecl1, kBodyDecl2), {"    TBody Body_", j, ";"}));
@@ -148,7 +148,7 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
                  .text(");"));
     put(out, "          }");
   }
-  // 7. The stiffness force over the frames Body_1 .. Body_(n+1).
+  // The stiffness force over the frames Body_1 .. Body_(n+1).
   put(out, FreeLine().text("   TMultiFrameForce Stiffness(").num(n).text(",").text("Body_1.BFR,"));
   for (int i = 1; i <= n - 1; ++i)
     put(out, write_layout(pick(i + 1, kFrame1, kFrame2), {"         Body_", i + 1, ".BFR, "}));
@@ -165,7 +165,7 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
   // to close it; its closing brace stands alone so the block stays balanced.
   if (n < 1) put(out, " };");
   put(out, "                         }");
-  // 8. The boxes.
+  // The boxes.
   for (int i = 1; i <= n; ++i) {
     const int j = i + 1;
     put(out, write_layout(pick(j, kBoxDecl1, kBoxDecl2),
@@ -179,7 +179,7 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
     put(out, FreeLine().text("          R3=").num(size.edge(i)).text(";"));
     put(out, "         }");
   }
-  // 9. The cones from each node frame to its centre-of-mass frame.
+  // The cones from each node frame to its centre-of-mass frame.
   for (int i = 1; i <= n; ++i) {
     const int j = i + 1;
     put(out, write_layout(pick(j, kConeDecl1, kConeDecl2),
@@ -192,7 +192,7 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
     put(out, FreeLine().text("           R2=").num(r).text(";"));
     put(out, "          }");
   }
-  // 10. The first spring.
+  // The first spring.
   put(out, "   TIvSpring Spring_1(Body_1.BFR, Body_2.BFR);");
   put(out, "   Spring_1 {");
   put(out, "             Mat {");
@@ -201,7 +201,7 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
   put(out, FreeLine().text("             Radius=").num(r).text(";"));
   put(out, "             LineWidth=1;");
   put(out, "            }");
-  // 11. The pair springs, numbered from 1001.
+  // The pair springs, numbered from 1001.
   int number = 1001;
   for (int j = 2; j <= n; ++j) {
     for (int k = j + 1; k <= n + 1; ++k) {
@@ -218,7 +218,7 @@ void model_file(const BodyProps& BP, const BodyVec& POSX, const BodyVec& POSY, c
       ++number;
     }
   }
-  // 12. The end.
+  // The end.
   put(out, "}");
   put(out, "TTaskAssembly Assembly;");
   put(out, "TIvViewer view;");

@@ -53,17 +53,6 @@ std::unique_ptr<LineWriter> complete_text_file(Platform& platform, const std::st
   return out;
 }
 
-bool write_text_file(Platform& platform, const std::string& name, std::string_view text) {
-  auto out = complete_text_file(platform, name, text);
-  std::string why;
-  if (!out) return false;
-  if (!out->close(&why)) {
-    platform.console.message("cannot replace " + name + ": " + why);
-    return false;
-  }
-  return true;
-}
-
 void write_result_files(Io& io, std::string_view err_name, const nlohmann::json& result) {
   Platform& platform = io.platform;
   const std::string json_name = with_extension(err_name, "json");

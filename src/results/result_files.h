@@ -26,10 +26,6 @@ std::string base_name(std::string_view name);
 std::unique_ptr<LineWriter> complete_text_file(Platform& platform, const std::string& name,
                                                std::string_view text);
 
-// Creates or replaces the file with the text. False, with a message on the
-// console, when it cannot be created, written or put in place.
-bool write_text_file(Platform& platform, const std::string& name, std::string_view text);
-
 // JOB.json and JOB.html for the result, named after the return-code file,
 // complete under their temporary names and handed to io, which replaces the
 // old ones with the other files of the run. A file that cannot be written is
