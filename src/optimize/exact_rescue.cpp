@@ -13,12 +13,7 @@ ExactRun exact_solve(glp_prob* lp, int time_limit_ms, long& iterations, std::str
   parm.tm_lim = time_limit_ms;
   parm.it_lim = kExactIterationLimit;
   const int before = glp_get_it_cnt(lp);
-  int rc = guarded_exact(lp, &parm);
-  if (rc == GLP_EBADB || rc == GLP_ESING || rc == GLP_ECOND) {
-    // The current basis cannot be factorized: start from an advanced one.
-    glp_adv_basis(lp, 0);
-    rc = guarded_exact(lp, &parm);
-  }
+  const int rc = guarded_from_usable_basis(guarded_exact, lp, &parm);
   if (rc == kGlpkLost) {
     if (why) *why = "internal error of the exact LP solver";
     return ExactRun::kLost;

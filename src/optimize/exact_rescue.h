@@ -15,15 +15,12 @@ namespace kavir {
 
 enum class ExactRun { kOptimal, kInfeasible, kOther, kLost };
 
-// Bounds of one exact solve. Its iterations are slow where the data span
-// many orders of magnitude: measured on the generated jobs of four unit
-// systems solved without any scaling (so that the chain reaches this step
-// 11 times in 64 jobs), 69 to 441 iterations a solve at 20 to 150 ms each,
-// up to 45 s for one solve. With the unit scaling the step was not reached
-// in that table. The iteration limit is the deterministic bound; the time
-// limit only keeps a pathological solve from holding the run for minutes,
-// and is the one place where the outcome can depend on the machine's speed.
-// A solve that reaches either counts as failed.
+// Bounds of one exact solve, whose iterations are slow where the data span
+// many orders of magnitude (up to 45 s for one solve measured on unscaled
+// jobs, docs/measurements.md). The iteration limit is the deterministic
+// bound; the time limit only keeps a pathological solve from holding the run
+// for minutes, and is the one place where the outcome can depend on the
+// machine's speed. A solve that reaches either counts as failed.
 constexpr int kExactIterationLimit = 1000;
 constexpr int kExactTimeLimitMs = 10000;
 

@@ -46,6 +46,16 @@ int guarded_exact(glp_prob* lp, const glp_smcp* parm) {
   return guarded<glp_exact>(lp, parm);
 }
 
+int guarded_from_usable_basis(int (*run)(glp_prob*, const glp_smcp*), glp_prob* lp,
+                              const glp_smcp* parm) {
+  int rc = run(lp, parm);
+  if (rc == GLP_EBADB || rc == GLP_ESING || rc == GLP_ECOND) {
+    glp_adv_basis(lp, 0);
+    rc = run(lp, parm);
+  }
+  return rc;
+}
+
 int guarded_warm_up(glp_prob* lp) {
   return guarded<warm_up>(lp, nullptr);
 }

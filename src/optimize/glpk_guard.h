@@ -16,6 +16,11 @@ constexpr int kGlpkLost = -1;
 // glp_simplex and glp_exact: GLPK's return code, or kGlpkLost.
 int guarded_simplex(glp_prob* lp, const glp_smcp* parm);
 int guarded_exact(glp_prob* lp, const glp_smcp* parm);
+// run (guarded_simplex or guarded_exact) on lp; when GLPK cannot factorize
+// the current basis (a stored basis that does not suit this matrix, or a
+// near-singular one), once more from an advanced basis.
+int guarded_from_usable_basis(int (*run)(glp_prob*, const glp_smcp*), glp_prob* lp,
+                              const glp_smcp* parm);
 // glp_warm_up: GLPK's return code, or kGlpkLost.
 int guarded_warm_up(glp_prob* lp);
 

@@ -20,22 +20,21 @@
 // failed solve instead of an abort (glpk_guard.h).
 #pragma once
 
+#include <memory>
 #include <string>
-#include <vector>
 
-#include "optimize/basis_store.h"
 #include "optimize/exact_rescue.h"
-#include "optimize/lp_fold.h"
 #include "optimize/lp_solver.h"
 
-struct glp_prob;
-
 namespace kavir {
+
+struct GlpkCore;
 
 struct GlpkOptions {
   // How the problem is scaled for the simplex method: to unit scale from its
   // own bounds and coefficients (lp_scaling.h), by GLPK's automatic scaling,
-  // or not at all. Measured on generated jobs, see glpk_solver.cpp.
+  // or not at all. Unit scale: the only one without a rescue on generated
+  // jobs in four unit systems (docs/measurements.md, "The LP adapter").
   enum class Scaling { kUnit, kGlpk, kNone };
   Scaling scaling = Scaling::kUnit;
   // GLPK's primal and dual feasibility tolerances on the scaled problem, for
@@ -51,12 +50,13 @@ struct GlpkOptions {
   // Textbook pricing instead of steepest edge.
   bool textbook_pricing = false;
   // Keep the basis of the previous pass for the first solve of the next.
-  // Off by default: measured, a fresh start is faster (glpk_solver.cpp).
+  // Off by default: the next pass's matrix differs too much for the old
+  // basis to be a good start (docs/measurements.md).
   bool keep_basis = false;
   // Start a solve whose bounds equal those of a solve of an earlier pass
   // from the basis that solve ended with (basis_store.h).
   bool pass_bases = true;
-  // eps* first by solves of the loaded LP (glpk_eps_steps.cpp) when the
+  // eps* first by solves of the loaded LP (eps_steps.cpp) when the
   // pass's first solve was optimal; off: by the problem over (x, eps) alone.
   bool eps_steps = true;
 };
@@ -96,10 +96,11 @@ class GlpkSolver : public LpSolver {
   void load(int n, int nclin, const LpMatrix& A, const ColVec& c) override;
   LpOutcome solve(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
   bool least_infeasible(const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act) override;
-  // On a problem object of its own (glpk_eps_star.cpp), unit-scaled and
-  // checked like every solve, with the same rescue chain.
-  // With eps_feasible >= 0 it starts from the basis of the pass's first
-  // solve when that solve was optimal (at eps_feasible), by the primal
+  // By solves of the loaded LP when the pass's first solve was optimal,
+  // else (or when those do not settle) on a problem of its own (eps_search.h),
+  // unit-scaled and checked like every solve, with the same rescue chain.
+  // With eps_feasible >= 0 that problem starts from the basis of the pass's
+  // first solve when that solve was optimal (at eps_feasible), by the primal
   // simplex; else, or when that start fails, from the standard basis.
   LpOutcome min_eps(const EpsBounds& B, double eps_feasible, double eps_floor,
                     double& eps_star) override;
@@ -108,83 +109,12 @@ class GlpkSolver : public LpSolver {
   // solve's bounds. No stored basis for that solve either way.
   void restart() override;
 
-  SolverCounts counts() const override { return stats_; }
-  std::string failure() const override { return failure_; }
-  const GlpkStats& stats() const { return stats_; }
+  SolverCounts counts() const override;
+  std::string failure() const override;
+  const GlpkStats& stats() const;
 
  private:
-  enum class Run { kOptimal, kInfeasible, kOther };
-  enum class Tolerance { kNormal, kRescue };
-  Run run_simplex(Tolerance tol);
-  Run run_exact();
-  // The same on another problem object (the one of min_eps).
-  Run run_simplex_on(glp_prob* lp, Tolerance tol, bool primal = false);
-  Run run_exact_on(glp_prob* lp);
-  // The answer of the last run when it is optimal and meets every bound;
-  // else false with failure_ set.
-  bool accepted(Run run, const BoundVec& BL, const BoundVec& BU, ColVec& x, RowVec& act);
-  // Scale factors for GLPK from column reference values ref(1..n).
-  void set_scaling(const std::vector<double>& ref);
-  void scale_from_bounds();
-  void scale_from_solution(const ColVec& x);
-  // False when a row left out of GLPK's problem cannot be met.
-  bool set_bounds(const BoundVec& BL, const BoundVec& BU);
-  void take_solution(ColVec& x, RowVec& act) const;
-  void activities(const ColVec& x, RowVec& act) const;
-  // After an internal GLPK error: frees GLPK's environment, which ends the
-  // problem of every adapter alive (each forgets its own).
-  void lost_problem();
-  void forget_problem();
-  // True when a stored basis was set; row_stat_/col_stat_ then hold the
-  // basis it replaced.
-  bool start_from_stored_basis(const BoundVec& BL, const BoundVec& BU);
-  void set_basis(const std::vector<int>& row_stat, const std::vector<int>& col_stat);
-  // warm_iterations < 0: the solve started from a stored basis.
-  void store_basis(const BoundVec& BL, const BoundVec& BU, long warm_iterations);
-  // Keeps the basis and the scale of the pass's first solve (restart(),
-  // min_eps()).
-  void keep_first();
-  // eps* by solves of the loaded LP, each at the eps where the proof of
-  // infeasibility of the one before runs out (glpk_eps_steps.cpp); eps_hi
-  // has a feasible point. kFailure when the search does not settle.
-  LpOutcome eps_by_steps(const EpsBounds& B, double eps_floor, double eps_hi, double& eps_star);
-  // The largest eps up to eps_hi at which a tableau row of the current
-  // basis still proves the bounds of B at that eps infeasible; eps when
-  // none does at eps.
-  double proof_bound(const EpsBounds& B, double eps, double eps_hi);
-  // Bounds of GLPK's variables (kept rows, then columns) at eps.
-  bool variable_bounds(const EpsBounds& B, double eps, std::vector<double>& lo,
-                       std::vector<double>& hi);
-
-  GlpkOptions options_;
-  GlpkStats stats_;
-  glp_prob* lp_ = nullptr;
-  glp_prob* eps_lp_ = nullptr;  // the problem of min_eps, rebuilt by each call
-  int n_ = 0, nclin_ = 0;
-  int glpk_rows_ = 0;  // rows handed to GLPK (see lp_fold.h)
-  bool usable_ = false;
-  bool scale_pending_ = false;  // the next solve sets the scaling
-  bool fresh_ = false;          // the next solve starts from the standard basis
-  std::string failure_;
-  ColVec c_;  // the cost vector as loaded
-  // The matrix by columns, nonzeros only: 1-based GLPK index arrays (entry 0
-  // unused) and per-column starts into them.
-  std::vector<int> col_start_, row_index_;
-  std::vector<double> value_;
-  RowFolding folding_;
-  BasisStore bases_;
-  BasisStore restart_bases_;              // bases of restarted solves (restart()) only
-  std::vector<int> row_stat_, col_stat_;  // basis before a stored one
-  std::vector<int> stored_row_stat_, stored_col_stat_;  // basis being stored
-  std::vector<double> col_lo_, col_hi_;                 // column bounds with the folded rows
-  mutable RowVec rowscale_;                             // sum of |A(r,q) x(q)| of the last solution
-  std::vector<double> scale_ref_;  // column reference values of the scale set last
-  // The pass's first solve: whether it is still to come, whether it ended
-  // optimal, and then its basis and scale.
-  bool first_pending_ = false, first_known_ = false;
-  bool restore_ = false;  // the next solve starts from the first solve's basis
-  std::vector<int> first_row_stat_, first_col_stat_;
-  std::vector<double> first_ref_;
+  std::unique_ptr<GlpkCore> core_;  // glpk_core.h
 };
 
 }  // namespace kavir

@@ -15,22 +15,17 @@ struct OptimizeOptions {
   // decides. kSolves: a solve at every eps tried. Either way the bodies come
   // from a solve at the last accepted eps that starts where the solve at
   // EPS0 ended, and the sequence of eps, EPSEND and return code are the
-  // same. Measured on 50 bodies, 10 eigenvectors, KIND 2 (optimize_bench):
-  // one pass with NSTEP 10 takes 9.7 ms against 19.4 ms, with NSTEP 20
-  // 43 ms against 96 ms.
+  // same. kEpsStar takes about half the time of kSolves per pass
+  // (docs/measurements.md, "The LP adapter").
   enum class Bisection { kEpsStar, kSolves };
   Bisection bisection = Bisection::kEpsStar;
   // Half-width of the tie zone: a tried eps with |eps - eps*| <= tie_relative
   // eps* + tie_absolute is decided by a solve. A solve accepts a point that
   // misses a bound by its tolerances (GLPK's on the scaled problem, the bound
   // check's 1e-6 of the row's size), so near eps* its verdict can go either
-  // way. Measured with `optimize_results --tie` (168 first passes: 21
-  // structures in four unit systems, as generated and with every target
-  // moved by up to 5 %; 1 to 50 bodies, every KIND, NORM 0 and 1): a solve
-  // at eps* (1 + d) disagreed with "eps >= eps*" at |eps - eps*| up to
-  // 3.7e-7 (relative distances up to 3e-3, all at eps* below 1.3e-3), and at
-  // relative distances up to 1e-5 where eps* is above 1e-3. The zone is ten
-  // times both.
+  // way. The zone is ten times the widest disagreement measured between a
+  // solve and eps* on generated jobs in four unit systems
+  // (docs/measurements.md, "The LP adapter").
   double tie_relative = 1e-4;
   double tie_absolute = 4e-6;
 };
