@@ -67,13 +67,4 @@ std::string describe(const Shortfall& s) {
          ", " + number(s.hi) + "]";
 }
 
-bool solution_within_bounds(int n, int nclin, const BoundVec& BL, const BoundVec& BU,
-                            const ColVec& x, const RowVec& act, const RowVec& rowscale) {
-  for (int q = 1; q <= n; ++q)
-    if (!within_band(x(q), BL(q), BU(q), 0.0)) return false;
-  for (int r = 1; r <= nclin; ++r)
-    if (!within_band(act(r), BL(n + r), BU(n + r), rowscale(r))) return false;
-  return true;
-}
-
 }  // namespace kavir

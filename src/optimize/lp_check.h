@@ -18,11 +18,6 @@ constexpr double kBoundTolerance = 1e-6;
 // size). False for a NaN.
 bool within_band(double v, double lo, double hi, double scale);
 
-// x(1..n) against BL/BU(1..n) and act(1..nclin) against BL/BU(n+1..n+nclin);
-// rowscale(r) is the sum of |A(r,q) x(q)|.
-bool solution_within_bounds(int n, int nclin, const BoundVec& BL, const BoundVec& BU,
-                            const ColVec& x, const RowVec& act, const RowVec& rowscale);
-
 // The bound that a solution misses by the largest multiple of its
 // tolerance: a variable (row false, index q) or a row (row true, index r).
 // index 0 when every bound holds.

@@ -22,6 +22,11 @@ namespace kavir {
 //
 // Each pass's eps and eps* go to C.PASSEPS and C.PASSEPSSTAR (-1 where eps*
 // is not known). The options choose how the bisection is decided.
+// Reads of S: NMASS, NEIG, KIND, NSTEP, NVAR, EPS0, MINMASS, TARGET, the
+// node positions NODEX.. and EIGVEC; of C: OBJFUN, SAMPLE, FORMINV,
+// STIFFINV, KDIAG and RETCODE. Writes of S: BODYPROP, ACHIEVED, OFFX..,
+// EPSEND, CAUSE, STATUS and PROGRESS; of C: RETCODE (5: a fit to review),
+// PASSEPS, PASSEPSSTAR and SOLVER.
 void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console,
             const OptimizeOptions& options = {});
 
