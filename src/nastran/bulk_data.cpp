@@ -88,6 +88,10 @@ struct BulkReader {
   }
 
   Place place() const { return Place{card->file, card->first_line()}; }
+  // The place of an earlier card (the list of files grows as they are read).
+  std::string where(const Place& p) const {
+    return at_line((*files)[static_cast<size_t>(p.file)], p.line);
+  }
 
   void grid() {
     GridRaw g;
@@ -112,11 +116,11 @@ struct BulkReader {
     const auto [it, added] = raw.emplace(gid, g);
     if (!added && !same(it->second, g))
       fail(1, "grid " + std::to_string(gid) + " differs from its GRID card at " +
-                  data.where(it->second.grid.place));
+                  where(it->second.grid.place));
   }
 
   void defaults() {
-    if (grdset) fail(0, "a second GRDSET card (the first at " + data.where(grdset_place) + ")");
+    if (grdset) fail(0, "a second GRDSET card (the first at " + where(grdset_place) + ")");
     GridDefaults d;
     d.cp = integer(2, "CP", 0);
     d.cd = integer(6, "CD", 0);
@@ -128,11 +132,11 @@ struct BulkReader {
   void add_system(int cid, CoordCard c) {
     if (data.other_systems.count(cid) > 0)
       fail(1, "coordinate system " + std::to_string(cid) + " is also defined at " +
-                  data.where(data.other_systems[cid].second));
+                  where(data.other_systems[cid].second));
     const auto [it, added] = data.systems.emplace(cid, c);
     if (!added && !same(it->second, c))
       fail(1, "coordinate system " + std::to_string(cid) + " is also defined at " +
-                  data.where(it->second.place));
+                  where(it->second.place));
   }
 
   void cord(CoordType type) {
@@ -183,7 +187,7 @@ struct BulkReader {
       if (const auto cid = integer(1, "CID", 1)) {
         if (data.systems.count(*cid) > 0)
           fail(1, "coordinate system " + std::to_string(*cid) + " is also defined at " +
-                      data.where(data.systems[*cid].place));
+                      where(data.systems[*cid].place));
         data.other_systems.emplace(*cid, std::make_pair(n, place()));
       }
     }
