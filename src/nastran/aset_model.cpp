@@ -52,14 +52,14 @@ ASetModel make_aset_model(const DmigSet& dmig, const BulkData& bulk) {
   std::unordered_map<int, GridUse> used;
   for (const DmigMatrix* mat : {&k, &m})
     for (const DmigEntry& e : mat->entries) {
-      for (const auto& [grid, comp] : {std::pair{e.row_grid, e.row_comp}, std::pair{e.col_grid, e.col_comp}}) {
+      for (const auto& [grid, comp] :
+           {std::pair{e.row_grid, e.row_comp}, std::pair{e.col_grid, e.col_comp}}) {
         GridUse& u = used[grid];
         if (u.first == nullptr) u.first = &e;
         u.comps |= 1u << comp;
       }
     }
-  if (used.empty())
-    throw ImportError(dmig.files.front() + ": " + both + " hold no entries");
+  if (used.empty()) throw ImportError(dmig.files.front() + ": " + both + " hold no entries");
 
   ASetModel model;
   model.grids.reserve(used.size());
@@ -82,13 +82,12 @@ ASetModel make_aset_model(const DmigSet& dmig, const BulkData& bulk) {
                                               " removes " + digits(ps) +
                                               " as permanent single-point constraints, PS)";
     if (u.comps != kAllSix)
-      throw ImportError(at + ": grid " + std::to_string(g) + " has components " +
-                        digits(u.comps) + " in " + both + " but not " +
-                        digits(kAllSix & ~u.comps) + ps_note +
+      throw ImportError(at + ": grid " + std::to_string(g) + " has components " + digits(u.comps) +
+                        " in " + both + " but not " + digits(kAllSix & ~u.comps) + ps_note +
                         "; every grid needs all six components");
     if (ps != 0)
-      throw ImportError(at + ": grid " + std::to_string(g) + " has all six components in " +
-                        both + ps_note.substr(0, ps_note.size() - 1) +
+      throw ImportError(at + ": grid " + std::to_string(g) + " has all six components in " + both +
+                        ps_note.substr(0, ps_note.size() - 1) +
                         "): the matrices do not belong to this bulk data");
     index.emplace(g, static_cast<int>(index.size()));
   }

@@ -19,11 +19,11 @@ namespace {
 
 namespace fs = std::filesystem;
 using kavir::testing::DmigStyle;
+using kavir::testing::nastran_bulk;
+using kavir::testing::nastran_dmig;
 using kavir::testing::NastranField;
 using kavir::testing::NastranGrid;
 using kavir::testing::NastranSystem;
-using kavir::testing::nastran_bulk;
-using kavir::testing::nastran_dmig;
 using kavir::testing::temp_dir;
 using kavir::testing::write_file;
 
@@ -39,10 +39,12 @@ struct TestModel {
 // in rotated systems, 30 and 40 have their components there.
 TestModel four_grids(double length, double mass) {
   TestModel t;
-  NastranSystem sa{5, Eigen::Vector3d(0.2, -0.1, 0.3) * length,
-                  Eigen::AngleAxisd(0.7, Eigen::Vector3d(1, 2, 3).normalized()).toRotationMatrix()};
-  NastranSystem sb{8, Eigen::Vector3d(-1.0, 0.5, 2.0) * length,
-                  Eigen::AngleAxisd(-2.1, Eigen::Vector3d(0, 1, 1).normalized()).toRotationMatrix()};
+  NastranSystem sa{
+      5, Eigen::Vector3d(0.2, -0.1, 0.3) * length,
+      Eigen::AngleAxisd(0.7, Eigen::Vector3d(1, 2, 3).normalized()).toRotationMatrix()};
+  NastranSystem sb{
+      8, Eigen::Vector3d(-1.0, 0.5, 2.0) * length,
+      Eigen::AngleAxisd(-2.1, Eigen::Vector3d(0, 1, 1).normalized()).toRotationMatrix()};
   t.systems = {sa, sb};
   t.grids = {{10, Eigen::Vector3d(0, 0, 0) * length, 0, 0},
              {20, Eigen::Vector3d(1, 0.25, 0) * length, 5, 0},
@@ -66,7 +68,8 @@ TestModel four_grids(double length, double mass) {
   for (int g = 0; g < 4; ++g) {
     for (int c = 0; c < 3; ++c) m(6 * g + c, 6 * g + c) = (2.0 + g) * mass;
     if (g < 3)
-      for (int c = 3; c < 6; ++c) m(6 * g + c, 6 * g + c) = (0.1 + 0.01 * c) * mass * length * length;
+      for (int c = 3; c < 6; ++c)
+        m(6 * g + c, 6 * g + c) = (0.1 + 0.01 * c) * mass * length * length;
   }
   // A coupling of translation and rotation (an offset mass) on grid 10.
   m(1, 5) = m(5, 1) = 0.05 * mass * length;
@@ -108,12 +111,24 @@ struct RoundTrip {
 
 TEST(ReadASetModel, RoundTripOfTheWriter) {
   const RoundTrip cases[] = {
-      {"large field, upper triangle", {NastranField::kLarge, 6, false, false}, NastranField::kLarge, 1e-9},
-      {"large field, lower triangle, D exponents", {NastranField::kLarge, 6, true, true}, NastranField::kLarge, 1e-9},
+      {"large field, upper triangle",
+       {NastranField::kLarge, 6, false, false},
+       NastranField::kLarge,
+       1e-9},
+      {"large field, lower triangle, D exponents",
+       {NastranField::kLarge, 6, true, true},
+       NastranField::kLarge,
+       1e-9},
       {"large field, square", {NastranField::kLarge, 1, false, true}, NastranField::kFree, 1e-9},
-      {"small field, upper triangle", {NastranField::kSmall, 6, false, false}, NastranField::kSmall, 1e-3},
+      {"small field, upper triangle",
+       {NastranField::kSmall, 6, false, false},
+       NastranField::kSmall,
+       1e-3},
       {"small field, square", {NastranField::kSmall, 1, false, false}, NastranField::kSmall, 1e-3},
-      {"free field, lower triangle", {NastranField::kFree, 6, true, true}, NastranField::kFree, 1e-14},
+      {"free field, lower triangle",
+       {NastranField::kFree, 6, true, true},
+       NastranField::kFree,
+       1e-14},
   };
   const TestModel t = four_grids(1.0, 1.0);
   for (const RoundTrip& c : cases) {
@@ -129,7 +144,8 @@ TEST(ReadASetModel, RoundTripOfTheWriter) {
     // grid 40 kept as zero rows.
     EXPECT_EQ(Eigen::MatrixXd(m.K), Eigen::MatrixXd(m.K).transpose()) << c.name;
     EXPECT_EQ(Eigen::MatrixXd(m.M), Eigen::MatrixXd(m.M).transpose()) << c.name;
-    EXPECT_LT(Eigen::MatrixXd(m.M).bottomRows(3).cwiseAbs().maxCoeff(), c.tol * max_abs(m.M)) << c.name;
+    EXPECT_LT(Eigen::MatrixXd(m.M).bottomRows(3).cwiseAbs().maxCoeff(), c.tol * max_abs(m.M))
+        << c.name;
   }
 }
 
@@ -170,8 +186,9 @@ TEST(ReadASetModel, SpringAlongTheRadiusOfACylindricalSystem) {
   std::string punch = "DMIG    KAAX           0       6       2       0\n";
   std::string mass = "DMIG    MAAX           0       6       2       0\n";
   for (int c = 1; c <= 6; ++c) {
-    const std::string col = "DMIG    KAAX    7       " + std::to_string(c) + "               7       " +
-                            std::to_string(c) + "       " + (c == 1 ? "5.+4" : "1.") + "\n";
+    const std::string col = "DMIG    KAAX    7       " + std::to_string(c) +
+                            "               7       " + std::to_string(c) + "       " +
+                            (c == 1 ? "5.+4" : "1.") + "\n";
     punch += col;
     mass += "DMIG    MAAX    7       " + std::to_string(c) + "               7       " +
             std::to_string(c) + "       2.\n";
@@ -187,8 +204,10 @@ TEST(ReadASetModel, SpringAlongTheRadiusOfACylindricalSystem) {
   Eigen::MatrixXd want = Eigen::MatrixXd::Identity(6, 6);
   want.block<3, 3>(0, 0) = 5e4 * e * e.transpose() + t * t.transpose();
   want(2, 2) = 1.0;
-  EXPECT_LT((Eigen::MatrixXd(m.K) - want).cwiseAbs().maxCoeff(), 1e-9 * 5e4) << Eigen::MatrixXd(m.K);
-  EXPECT_LT((Eigen::MatrixXd(m.M) - 2.0 * Eigen::MatrixXd::Identity(6, 6)).cwiseAbs().maxCoeff(), 1e-12);
+  EXPECT_LT((Eigen::MatrixXd(m.K) - want).cwiseAbs().maxCoeff(), 1e-9 * 5e4)
+      << Eigen::MatrixXd(m.K);
+  EXPECT_LT((Eigen::MatrixXd(m.M) - 2.0 * Eigen::MatrixXd::Identity(6, 6)).cwiseAbs().maxCoeff(),
+            1e-12);
   EXPECT_LT((m.positions[0] - 2.0 * e).norm(), 1e-12);
 }
 
@@ -214,7 +233,8 @@ TEST(ReadASetModel, SiAndMillimetreTonneSecondAgree) {
 }
 
 // Cards of one grid's diagonal, components given, small field.
-std::string diagonal(const std::string& name, int grid, const std::string& comps, const char* value) {
+std::string diagonal(const std::string& name, int grid, const std::string& comps,
+                     const char* value) {
   std::string out;
   for (const char c : comps)
     out += "DMIG    " + name + std::string(8 - name.size(), ' ') + std::to_string(grid) +
@@ -238,14 +258,17 @@ TEST(ReadASetModel, BadInput) {
   const BadCase cases[] = {
       {"a missing matrix", k1, grid1, "PUNCH: no DMIG matrix MAAX in the file"},
       {"both triangles, unlike",
-       k1 + "DMIG    KAAX    1       2               1       1       5.\n"
-            "DMIG    KAAX    1       1               1       2       6.\n" + m1,
+       k1 +
+           "DMIG    KAAX    1       2               1       1       5.\n"
+           "DMIG    KAAX    1       1               1       2       6.\n" +
+           m1,
        grid1,
        "PUNCH line 8: DMIG KAAX (IFO 6, symmetric): row 1-1, column 1-2 is 5, but its mirror "
        "image, row 1-2, column 1-1, is 6 at PUNCH line 9: a symmetric matrix takes each entry "
        "once, or twice alike"},
       {"a square matrix that is not symmetric",
-       "DMIG    KAAX           0       1       2       0\n" + diagonal("KAAX", 1, "123456", "1.+6") +
+       "DMIG    KAAX           0       1       2       0\n" +
+           diagonal("KAAX", 1, "123456", "1.+6") +
            "DMIG    KAAX    1       2               1       1       5.\n" + m1,
        grid1,
        "PUNCH line 8: DMIG KAAX (IFO 1, square): the matrix is not symmetric: row 1-1, column "
@@ -299,7 +322,8 @@ TEST(ReadASetModel, BadInput) {
     }
     std::string want = c.message;
     for (const auto& [tag, file] : {std::pair{"PUNCH", punch}, std::pair{"BULK", bulk}})
-      for (size_t at; (at = want.find(tag)) != std::string::npos;) want.replace(at, std::string(tag).size(), file.string());
+      for (size_t at; (at = want.find(tag)) != std::string::npos;)
+        want.replace(at, std::string(tag).size(), file.string());
     EXPECT_EQ(error, want) << c.name;
   }
 }

@@ -42,14 +42,20 @@ struct BulkReader {
     fail_at((*files)[static_cast<size_t>(card->file)], card->line_of(field),
             card->name + (card->large ? "*" : "") + ": " + what);
   }
-  std::string quoted(size_t field) const { return "\"" + std::string(card->field(field)) + "\""; }
+  std::string quoted(size_t field) const {
+    std::string q(1, '"');
+    q.append(card->field(field));
+    q += '"';
+    return q;
+  }
 
   // An integer field; blank gives nullopt.
   std::optional<int> integer(size_t field, const char* what, int min) const {
     const std::string_view f = card->field(field);
     if (f.empty()) return std::nullopt;
     int v = 0;
-    if (!parse_int(f, v)) fail(field, std::string(what) + " " + quoted(field) + " is not an integer");
+    if (!parse_int(f, v))
+      fail(field, std::string(what) + " " + quoted(field) + " is not an integer");
     if (v < min)
       fail(field, std::string(what) + " " + std::to_string(v) + " is below " + std::to_string(min));
     return v;
@@ -180,7 +186,7 @@ struct BulkReader {
       defaults();
     } else if (n.size() == 6 && n.compare(0, 4, "CORD") == 0 && (n[4] == '1' || n[4] == '2') &&
                (n[5] == 'R' || n[5] == 'C' || n[5] == 'S')) {
-      cord(n[5] == 'R' ? CoordType::kRectangular
+      cord(n[5] == 'R'   ? CoordType::kRectangular
            : n[5] == 'C' ? CoordType::kCylindrical
                          : CoordType::kSpherical);
     } else if (n.compare(0, 4, "CORD") == 0) {

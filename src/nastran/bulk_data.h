@@ -21,10 +21,10 @@ struct Place {
 };
 
 struct GridCard {
-  int cp = 0;            // the system of the position (0 basic)
-  int cd = 0;            // the system of the displacement components (0 basic)
+  int cp = 0;                  // the system of the position (0 basic)
+  int cd = 0;                  // the system of the displacement components (0 basic)
   Eigen::Vector3d x{0, 0, 0};  // the position, in CP's own coordinates
-  unsigned ps = 0;       // permanent single-point constraints: bit c for component c
+  unsigned ps = 0;             // permanent single-point constraints: bit c for component c
   Place place;
 };
 
@@ -48,7 +48,9 @@ struct BulkData {
   // read: their card name, so that a reference to one is told as such.
   std::map<int, std::pair<std::string, Place>> other_systems;
 
-  std::string where(const Place& p) const { return files[static_cast<size_t>(p.file)] + " line " + std::to_string(p.line); }
+  std::string where(const Place& p) const {
+    return files[static_cast<size_t>(p.file)] + " line " + std::to_string(p.line);
+  }
 };
 
 // Reads the bulk data (with the files it includes); the GRDSET defaults are

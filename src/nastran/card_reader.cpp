@@ -60,7 +60,8 @@ bool is_begin_bulk(std::string_view l) {
   l = trim(l);
   if (!starts_with_word(l, "BEGIN")) return false;
   const std::string_view rest = trim(l.substr(5));
-  return rest.size() < l.size() - 5 && starts_with_word(rest, "BULK") && trim(rest.substr(4)).empty();
+  return rest.size() < l.size() - 5 && starts_with_word(rest, "BULK") &&
+         trim(rest.substr(4)).empty();
 }
 
 // The line of the file's BEGIN BULK, 0 when there is none.
@@ -78,8 +79,8 @@ struct Reader {
   std::vector<fs::path> open_files;  // the chain of includes, for cycles
   Card card;
   bool have_card = false;
-  std::string marker;  // field 10 of the card's last line when it calls for a continuation
-  bool stop = false;   // ENDDATA met
+  std::string marker;    // field 10 of the card's last line when it calls for a continuation
+  bool stop = false;     // ENDDATA met
   std::string expanded;  // a line with its tabs expanded
 
   // Hands the card on; its field 10 must not call for a continuation.
@@ -226,11 +227,13 @@ struct Reader {
         continue;
       }
       flush(file);
-      if (starts_with_word(l, "BEGIN") && (l.size() == 5 || l[5] == ' ' || l[5] == '\t'))
+      if (starts_with_word(l, "BEGIN") && (l.size() == 5 || l[5] == ' ' || l[5] == '\t')) {
+        std::string what(1, '"');
+        what.append(trim(l));
         fail_at(file, line,
-                "\"" + std::string(trim(l)) +
-                    "\": only the one bulk data section after BEGIN BULK in " + files.front() +
+                what + "\": only the one bulk data section after BEGIN BULK in " + files.front() +
                     " is read (no partitioned bulk data)");
+      }
       card.clear();
       card.file = index;
       have_card = true;

@@ -21,7 +21,7 @@ namespace kavir::nastran {
 // large-field line holds four of them). The continuation fields (1 and 10 of
 // each line) are not kept. Fields are trimmed; a blank field is empty.
 struct Card {
-  std::string name;  // upper case, without the '*' of large field
+  std::string name;    // upper case, without the '*' of large field
   bool large = false;  // the first line is in large field
   int file = 0;        // index into the list of files read
   int lines = 0;       // lines of the card
@@ -44,7 +44,7 @@ struct Card {
  private:
   std::string text_;
   std::vector<std::pair<uint32_t, uint32_t>> spans_;  // offset and length in text_
-  std::vector<std::pair<size_t, int>> starts_;         // first field of each line, its line
+  std::vector<std::pair<size_t, int>> starts_;        // first field of each line, its line
 };
 
 // The file names of a reading, by index: the file named first, then the

@@ -100,9 +100,10 @@ TEST(ReadCards, IncludeRelativeToTheIncludingFile) {
              "include 'deeper/\n"
              "   last.dat'\n");
   write_file(dir / "sub" / "deeper" / "last.dat", "GRID    3               3.      0.      0.\n");
-  EXPECT_EQ(cards_of(dir / "main.dat"),
-            (std::vector<std::string>{"GRID@main.dat:2 1||1.|0.|0.", "GRID@part.dat:1 2||2.|0.|0.",
-                                      "GRID@last.dat:1 3||3.|0.|0.", "GRID@main.dat:4 4||4.|0.|0."}));
+  EXPECT_EQ(
+      cards_of(dir / "main.dat"),
+      (std::vector<std::string>{"GRID@main.dat:2 1||1.|0.|0.", "GRID@part.dat:1 2||2.|0.|0.",
+                                "GRID@last.dat:1 3||3.|0.|0.", "GRID@main.dat:4 4||4.|0.|0."}));
 }
 
 struct BadCase {
@@ -127,7 +128,8 @@ TEST(ReadCards, BadInput) {
        "1: characters beyond column 80 of a fixed-field line"},
       {"a free-field line of eleven fields", "GRID,1,,1.,2.,3.,,,,,7\n",
        "1: a free-field line of more than 10 fields"},
-      {"partitioned bulk data", "BEGIN BULK\nGRID    1               1.      2.      3.\nBEGIN SUPER=2\n",
+      {"partitioned bulk data",
+       "BEGIN BULK\nGRID    1               1.      2.      3.\nBEGIN SUPER=2\n",
        "3: \"BEGIN SUPER=2\": only the one bulk data section after BEGIN BULK in "},
       {"an INCLUDE without quotes", "INCLUDE part.dat\n", "1: INCLUDE without a quoted file name"},
       {"an INCLUDE whose quote is not closed", "INCLUDE 'part.dat\n",
@@ -151,7 +153,8 @@ TEST(ReadCards, FilesThatAreNoBulkData) {
   const fs::path dir = temp_dir("no_bulk");
   // An INCLUDE of a folder, and of a file that is not there.
   write_file(dir / "folder.dat", "INCLUDE '.'\n");
-  write_file(dir / "missing.dat", "GRID    1               1.      2.      3.\nINCLUDE 'gone.dat'\n");
+  write_file(dir / "missing.dat",
+             "GRID    1               1.      2.      3.\nINCLUDE 'gone.dat'\n");
   // A line of more than 1 MiB.
   write_file(dir / "long.dat", "$" + std::string(kMaxLine, 'x') + "\n");
   const std::pair<const char*, std::string> cases[] = {

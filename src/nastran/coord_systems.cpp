@@ -14,7 +14,7 @@ constexpr double kDegree = 3.14159265358979323846 / 180.0;
 constexpr size_t kMaxChain = 1000;
 
 const char* type_name(CoordType t) {
-  return t == CoordType::kRectangular ? "rectangular"
+  return t == CoordType::kRectangular   ? "rectangular"
          : t == CoordType::kCylindrical ? "cylindrical"
                                         : "spherical";
 }
@@ -73,9 +73,9 @@ Frame Geometry::frame(int cid, const Place& from, const std::string& who) {
   if (c == data_.systems.end()) {
     const auto o = data_.other_systems.find(cid);
     if (o != data_.other_systems.end())
-      throw ImportError(where + ": " + who + " refers to coordinate system " +
-                        std::to_string(cid) + ", a " + o->second.first + " (at " +
-                        data_.where(o->second.second) + "), which is not read");
+      throw ImportError(where + ": " + who + " refers to coordinate system " + std::to_string(cid) +
+                        ", a " + o->second.first + " (at " + data_.where(o->second.second) +
+                        "), which is not read");
     throw ImportError(where + ": " + who + " refers to coordinate system " + std::to_string(cid) +
                       ", which is not defined");
   }

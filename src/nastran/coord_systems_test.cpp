@@ -58,17 +58,17 @@ TEST(Geometry, PositionsInEveryKindOfSystem) {
   Geometry geo(bulk);
   const std::pair<int, Eigen::Vector3d> cases[] = {
       {21, {10, 0, 0}},
-      {11, {-1, 3, 6}},                  // (1,2,3) + 1 y - 2 x + 3 z
-      {12, {-1, 2, 8}},                  // r 2 at 90 deg: along system 1's y = -x
-      {13, {0, 2, 0}},                   // r 2, theta 90, phi 90
+      {11, {-1, 3, 6}},                   // (1,2,3) + 1 y - 2 x + 3 z
+      {12, {-1, 2, 8}},                   // r 2 at 90 deg: along system 1's y = -x
+      {13, {0, 2, 0}},                    // r 2, theta 90, phi 90
       {14, {4 * std::sqrt(0.75), 0, 2}},  // r 4, theta 60, phi 0
-      {15, {12, -1, 3}},                 // (10,0,0) + 1 (-y) + 2 x + 3 z
-      {16, {10, -2, 1}},                 // r 2 along x = -y, z 1
-      {17, {9, 0, 3}},                   // (10,0,5) + 1 (-x) + 2 (-z)
+      {15, {12, -1, 3}},                  // (10,0,0) + 1 (-y) + 2 x + 3 z
+      {16, {10, -2, 1}},                  // r 2 along x = -y, z 1
+      {17, {9, 0, 3}},                    // (10,0,5) + 1 (-x) + 2 (-z)
   };
   for (const auto& [grid, want] : cases)
-    EXPECT_LT((geo.position(grid) - want).norm(), 1e-12) << "grid " << grid << ": "
-                                                         << geo.position(grid).transpose();
+    EXPECT_LT((geo.position(grid) - want).norm(), 1e-12)
+        << "grid " << grid << ": " << geo.position(grid).transpose();
 }
 
 TEST(Geometry, DirectionsOfTheComponents) {
@@ -188,13 +188,15 @@ TEST(ReadBulkData, BadInput) {
        "is missing"},
       {"CORD2R  1               0.      0.      0.      0.      0.      1.\n",
        "1: CORD2R: coordinate system 1 ends before point C: the continuation is missing"},
-      {"GRID    1               1.      2.      3.      -1\n", "1: GRID: grid 1 has CD -1: a fluid grid"},
+      {"GRID    1               1.      2.      3.      -1\n",
+       "1: GRID: grid 1 has CD -1: a fluid grid"},
       {"GRID    1               1.      2.      3.\nGRID    1               1.      2.      4.\n",
        "2: GRID: grid 1 differs from its GRID card at FILE line 1"},
       {"GRID    1               1.      2.      3.              17\n",
        "1: GRID: PS \"17\" is not a set of distinct components 1 to 6"},
       {"GRID    1       0       1       2.      3.\n", "1: GRID: X1 \"1\" is not a real number"},
-      {"GRDSET          1\nGRDSET          2\n", "2: GRDSET: a second GRDSET card (the first at FILE line 1)"},
+      {"GRDSET          1\nGRDSET          2\n",
+       "2: GRDSET: a second GRDSET card (the first at FILE line 1)"},
   };
   for (const auto& [text, message] : cases) {
     const fs::path file = temp_dir("bad_bulk") / "bulk.dat";

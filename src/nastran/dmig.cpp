@@ -20,7 +20,12 @@ struct DmigReader {
             "DMIG " + name + ": " + what);
   }
 
-  std::string quoted(size_t field) const { return "\"" + std::string(card->field(field)) + "\""; }
+  std::string quoted(size_t field) const {
+    std::string q(1, '"');
+    q.append(card->field(field));
+    q += '"';
+    return q;
+  }
 
   int integer(size_t field, const char* what) const {
     int v = 0;
@@ -78,8 +83,8 @@ struct DmigReader {
     // matrices).
     const size_t n = card->size();
     for (size_t g = 5; g < n; g += 4) {
-      const std::string_view gf = card->field(g), cf = card->field(g + 1),
-                             vf = card->field(g + 2), bf = card->field(g + 3);
+      const std::string_view gf = card->field(g), cf = card->field(g + 1), vf = card->field(g + 2),
+                             bf = card->field(g + 3);
       if (gf.empty()) {
         if (!cf.empty() || !vf.empty() || !bf.empty())
           fail(g, "an entry without its row grid (column " + std::to_string(col_grid) + "-" +

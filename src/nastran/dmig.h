@@ -18,15 +18,15 @@ inline constexpr int kExactDigit = -30000;
 struct DmigEntry {
   int row_grid = 0, col_grid = 0;
   double value = 0.0;
-  int line = 0;              // the line of the entry's row grid
-  int16_t last_digit = 0;    // power of ten of the value's last written digit, or kExactDigit
-  uint16_t file = 0;         // index into DmigSet::files
+  int line = 0;            // the line of the entry's row grid
+  int16_t last_digit = 0;  // power of ten of the value's last written digit, or kExactDigit
+  uint16_t file = 0;       // index into DmigSet::files
   uint8_t row_comp = 0, col_comp = 0;  // 1..6
 };
 
 struct DmigMatrix {
-  std::string name;  // upper case
-  int ifo = 0;       // 6 symmetric (one triangle or both), 1 square
+  std::string name;        // upper case
+  int ifo = 0;             // 6 symmetric (one triangle or both), 1 square
   int file = 0, line = 0;  // the header card
   bool have_header = false;
   std::vector<DmigEntry> entries;  // file order

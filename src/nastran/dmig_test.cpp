@@ -143,8 +143,7 @@ TEST(ReadDmig, BadInput) {
        " line 2: DMIG KAAX: a second value \"2.\" (an imaginary part) in a real matrix"},
       {"field 5 not blank", head + "DMIG    KAAX    1       1       1       1       1.\n",
        " line 2: DMIG KAAX: field 5 of a column card must be blank, not \"1\""},
-      {"a second header", head + head,
-       " line 2: DMIG KAAX: a second header card (the first at "},
+      {"a second header", head + head, " line 2: DMIG KAAX: a second header card (the first at "},
   };
   for (const BadCase& c : cases) {
     const fs::path file = temp_dir("bad_dmig") / "model.pch";
@@ -164,9 +163,9 @@ TEST(ReadDmig, BadInput) {
     read_dmig(file, {"KAAX"});
     ADD_FAILURE() << "read";
   } catch (const ImportError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              file.string() +
-                  " line 1: DMIG KAAX: column cards without the header card (field 3 \"0\")");
+    EXPECT_EQ(
+        std::string(e.what()),
+        file.string() + " line 1: DMIG KAAX: column cards without the header card (field 3 \"0\")");
   }
 }
 

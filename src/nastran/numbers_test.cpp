@@ -24,8 +24,8 @@ TEST(ParseReal, NastranForms) {
       {"1.5D3", 1500.0, 2},
       {"6.788227013D+06", 6.788227013e6, -3},
       {"-4.0d-02", -0.04, -3},
-      {"1.5-3", 1.5e-3, -4},   // implied exponent
-      {"-2.+4", -2e4, 4},      // implied exponent after the point
+      {"1.5-3", 1.5e-3, -4},  // implied exponent
+      {"-2.+4", -2e4, 4},     // implied exponent after the point
       {"2.5+10", 2.5e10, 9},
       {"60.25001", 60.25001, -5},
       {"1.234567-100", 1.234567e-100, -106},
@@ -73,7 +73,8 @@ TEST(Components, DigitsAndMasks) {
   EXPECT_EQ(component_digits(mask, buf), "235");
   EXPECT_TRUE(parse_components("", mask));
   EXPECT_EQ(mask, 0u);
-  for (const char* t : {"0", "7", "112", "1 2", "12a"}) EXPECT_FALSE(parse_components(t, mask)) << t;
+  for (const char* t : {"0", "7", "112", "1 2", "12a"})
+    EXPECT_FALSE(parse_components(t, mask)) << t;
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ Eigen::SparseMatrix<double> symmetric_matrix(const DmigMatrix& m, const FileList
   for (size_t k = 0; k < m.entries.size(); ++k) {
     const DmigEntry& e = m.entries[k];
     const int64_t r = index(e.row_grid, e.row_comp), c = index(e.col_grid, e.col_comp);
-    const auto lo = static_cast<uint64_t>(std::min(r, c)), hi = static_cast<uint64_t>(std::max(r, c));
+    const auto lo = static_cast<uint64_t>(std::min(r, c)),
+               hi = static_cast<uint64_t>(std::max(r, c));
     items.push_back(Item{hi << 32 | lo, static_cast<uint32_t>(k)});
   }
   const auto before = [](const Item& a, const Item& b) {

@@ -30,7 +30,10 @@ struct CardWriter {
   std::string out;
 
   std::string real(double v) const {
-    return nastran_real(v, format == NastranField::kSmall ? 8 : format == NastranField::kLarge ? 16 : 24,
+    return nastran_real(v,
+                        format == NastranField::kSmall   ? 8
+                        : format == NastranField::kLarge ? 16
+                                                         : 24,
                         d_exponent);
   }
 
@@ -88,8 +91,8 @@ std::string nastran_dmig(const std::string& name, const std::vector<NastranGrid>
       for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
           if (a(i, j) != 0.0)
-            t.emplace_back(static_cast<int>(6 * g) + 3 * half + i, static_cast<int>(6 * g) + 3 * half + j,
-                           a(i, j));
+            t.emplace_back(static_cast<int>(6 * g) + 3 * half + i,
+                           static_cast<int>(6 * g) + 3 * half + j, a(i, j));
   }
   Eigen::SparseMatrix<double> rot(n, n);
   rot.setFromTriplets(t.begin(), t.end());
@@ -99,7 +102,8 @@ std::string nastran_dmig(const std::string& name, const std::vector<NastranGrid>
   CardWriter w{style.field, style.d_exponent, {}};
   w.out += "$ DMIG " + name + "\n";
   // The header in small field, as Nastran punches it.
-  CardWriter head{style.field == NastranField::kFree ? NastranField::kFree : NastranField::kSmall, false, {}};
+  CardWriter head{
+      style.field == NastranField::kFree ? NastranField::kFree : NastranField::kSmall, false, {}};
   head.card("DMIG", {name, "0", std::to_string(style.ifo), "2", "0"});
   w.out += head.out;
   for (Eigen::Index c = 0; c < n; ++c) {
@@ -129,9 +133,9 @@ std::string nastran_bulk(const std::vector<NastranGrid>& grids,
     // origin is written.
     const double len = std::max(1.0, s.origin.norm());
     const Eigen::Vector3d a = s.origin, b = a + len * s.axes.col(2), c = a + len * s.axes.col(0);
-    w.card("CORD2R", {std::to_string(s.id), "0", w.real(a.x()), w.real(a.y()), w.real(a.z()),
-                      w.real(b.x()), w.real(b.y()), w.real(b.z()), w.real(c.x()), w.real(c.y()),
-                      w.real(c.z())});
+    w.card("CORD2R",
+           {std::to_string(s.id), "0", w.real(a.x()), w.real(a.y()), w.real(a.z()), w.real(b.x()),
+            w.real(b.y()), w.real(b.z()), w.real(c.x()), w.real(c.y()), w.real(c.z())});
   }
   for (const auto& g : grids) {
     Eigen::Vector3d x = g.position;

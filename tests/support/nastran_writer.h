@@ -20,7 +20,7 @@ struct NastranSystem {
 struct NastranGrid {
   int id = 0;
   Eigen::Vector3d position = Eigen::Vector3d::Zero();  // basic
-  int cp = 0, cd = 0;  // 0 (basic) or the id of a NastranSystem
+  int cp = 0, cd = 0;                                  // 0 (basic) or the id of a NastranSystem
 };
 
 enum class NastranField { kSmall, kLarge, kFree };
