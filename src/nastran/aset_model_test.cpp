@@ -232,6 +232,33 @@ TEST(ReadASetModel, SiAndMillimetreTonneSecondAgree) {
     EXPECT_LT((1000.0 * ma.positions[g] - mb.positions[g]).norm(), 1e-6) << g;
 }
 
+TEST(ReadASetModel, SquareMatrixSymmetricToTheDigitsWritten) {
+  // Row 1-2 and row 1-1 of a square matrix computed apart: their last
+  // written digits differ by one, which is round-off, and the two are
+  // averaged; a difference of two units in the last digit is asymmetry.
+  const fs::path dir = temp_dir("square");
+  write_file(dir / "model.bdf", "GRID    1               0.      0.      0.\n");
+  const auto punch = [](const char* upper, const char* lower) {
+    std::string k = "DMIG    KAAX           0       1       2       0\n";
+    std::string m = "DMIG    MAAX           0       6       2       0\n";
+    for (int c = 1; c <= 6; ++c) {
+      k += "DMIG*   KAAX                           1               " + std::to_string(c) + "\n";
+      k += "*                      1               " + std::to_string(c) + " 2.000000000D+05\n";
+      if (c == 1) k += std::string("*                      1               2") + upper + "\n";
+      if (c == 2) k += std::string("*                      1               1") + lower + "\n";
+      m += "DMIG    MAAX    1       " + std::to_string(c) + "               1       " +
+           std::to_string(c) + "       1.\n";
+    }
+    return k + m;
+  };
+  write_file(dir / "model.pch", punch("-1.234567890D+05", "-1.234567891D+05"));
+  const ASetModel m = read_aset_model(dir / "model.pch", dir / "model.bdf");
+  EXPECT_DOUBLE_EQ(m.K.coeff(0, 1), -1.2345678905e5);
+  EXPECT_EQ(m.K.coeff(0, 1), m.K.coeff(1, 0));
+  write_file(dir / "model.pch", punch("-1.234567890D+05", "-1.234567892D+05"));
+  EXPECT_THROW(read_aset_model(dir / "model.pch", dir / "model.bdf"), ImportError);
+}
+
 // Cards of one grid's diagonal, components given, small field.
 std::string diagonal(const std::string& name, int grid, const std::string& comps,
                      const char* value) {
