@@ -9,11 +9,11 @@
 #include <cstdlib>
 #include <memory>
 
-#include "check/html_page.h"
-#include "check/json_result.h"
-#include "check/lowest_modes.h"
-#include "check/mass_matrix.h"
-#include "check/modal_check.h"
+#include "results/html_page.h"
+#include "results/json_result.h"
+#include "modal/lowest_modes.h"
+#include "modal/mass_matrix.h"
+#include "modal/modal_check.h"
 #include "job_store.h"
 
 namespace kavir {

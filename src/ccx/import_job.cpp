@@ -18,7 +18,7 @@
 #include "ccx/reduced_modes.h"
 #include "ccx/reduction.h"
 #include "ccx/write_files.h"
-#include "check/rigid_modes.h"
+#include "modal/rigid_modes.h"
 #include "kavir_version.h"
 
 namespace kavir::ccx {

@@ -8,7 +8,7 @@
 
 #include "ccx/import_error.h"
 #include "ccx/sparse_factor.h"
-#include "check/rigid_modes.h"
+#include "modal/rigid_modes.h"
 
 namespace kavir::ccx {
 

@@ -35,10 +35,21 @@ void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
     writers.push_back(std::move(w));
   }
   // 2. The old job made no job: an empty control file. (The control file's
-  // own temporary name is free again once this one is in place.)
+  // own temporary name is free again once this one is in place.) Each
+  // control file goes into place locked, and stays locked until the set is
+  // complete: a run that opens the name meanwhile waits for this import,
+  // although the file it locked first is gone.
+  std::vector<std::unique_ptr<HeldLock>> placed;
+  auto lock_new = [&](LineWriter& w) {
+    std::unique_ptr<HeldLock> l = w.lock_new(&why);
+    if (!l) throw ImportError("cannot lock " + control + ": " + why);
+    placed.push_back(std::move(l));
+  };
   if (lock) {
     std::unique_ptr<LineWriter> empty = disk.create(control, &why);
-    if (!empty || !empty->close(&why)) throw ImportError("cannot replace " + control + ": " + why);
+    if (!empty) throw ImportError("cannot replace " + control + ": " + why);
+    lock_new(*empty);
+    if (!empty->close(&why)) throw ImportError("cannot replace " + control + ": " + why);
   }
   const std::string left = lock ? " (the job's control file is left empty: import again)" : "";
   // 3. The listings into place, the control file last. The writers not yet
@@ -48,6 +59,7 @@ void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
       throw ImportError("cannot replace " + files[i].path.string() + ": " + why + left);
   std::unique_ptr<LineWriter> w = disk.create(control, &why);
   if (!w) throw ImportError("cannot write " + control + ": " + why + left);
+  lock_new(*w);
   for (const std::string& l : files.back().lines) w->write_line(l);
   if (!w->close(&why)) throw ImportError("cannot replace " + control + ": " + why + left);
 }

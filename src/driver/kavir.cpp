@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "check/json_result.h"
-#include "check/modal_check.h"
-#include "check/result_files.h"
+#include "results/json_result.h"
+#include "modal/modal_check.h"
+#include "results/result_files.h"
 #include "input/kninp.h"
 #include "optimize/outopt.h"
 #include "output/knout.h"

@@ -201,7 +201,13 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double eps_feasible, double ep
   ++stats_.solves;
   failure_.clear();
   eps_star = 0.0;
-  if (eps_feasible == 0.0 && usable_) return LpOutcome::kOptimal;  // feasible at 0
+  stats_.eps_path = EpsPath::kNone;
+  stats_.eps_steps = 0;
+  stats_.eps_warm_feasible = false;
+  if (eps_feasible == 0.0 && usable_) {  // feasible at 0
+    stats_.eps_path = EpsPath::kZero;
+    return LpOutcome::kOptimal;
+  }
   if (!usable_) {
     failure_ = "the LP could not be loaded (a coefficient that is not a finite number)";
     ++stats_.failures;
@@ -209,7 +215,7 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double eps_feasible, double ep
   }
   // By solves of the loaded LP from the first solve's basis when there is
   // one (glpk_eps_steps.cpp).
-  if (eps_feasible > 0.0 && first_known_) {
+  if (eps_feasible > 0.0 && first_known_ && options_.eps_steps) {
     const LpOutcome out = eps_by_steps(B, std::max(0.0, eps_floor), eps_feasible, eps_star);
     if (out == LpOutcome::kOptimal) return out;
     if (!usable_) {
@@ -365,12 +371,23 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double eps_feasible, double ep
   if (eps_feasible > 0.0 && first_known_ &&
       set_warm_basis(eps_lp_, pieces, pieces_of, lo, hi, eps_feasible, folding_, first_row_stat_,
                      first_col_stat_)) {
+    const int rc = guarded_warm_up(eps_lp_);
+    if (rc == kGlpkLost) {
+      lost_problem();
+      failure_ = "internal error of the LP solver";
+      ++stats_.failures;
+      return LpOutcome::kFailure;
+    }
+    stats_.eps_warm_feasible = rc == 0 && glp_get_prim_stat(eps_lp_) == GLP_FEAS;
     const Run warm = run_simplex_on(eps_lp_, Tolerance::kNormal, true);
     if (!usable_) {
       ++stats_.failures;
       return LpOutcome::kFailure;
     }
-    if (answer(warm)) return LpOutcome::kOptimal;
+    if (answer(warm)) {
+      stats_.eps_path = EpsPath::kLpWarm;
+      return LpOutcome::kOptimal;
+    }
     glp_std_basis(eps_lp_);
   }
   Run run = run_simplex_on(eps_lp_, Tolerance::kNormal);
@@ -382,7 +399,10 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double eps_feasible, double ep
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
-  if (answer(run)) return LpOutcome::kOptimal;
+  if (answer(run)) {
+    stats_.eps_path = EpsPath::kLpCold;
+    return LpOutcome::kOptimal;
+  }
 
   // The rescue chain: scaled by the answer's own values with tightened
   // tolerances, then in exact arithmetic.
@@ -403,7 +423,10 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double eps_feasible, double ep
     ++stats_.infeasible;
     return LpOutcome::kInfeasible;
   }
-  if (answer(run)) return LpOutcome::kOptimal;
+  if (answer(run)) {
+    stats_.eps_path = EpsPath::kLpRescue;
+    return LpOutcome::kOptimal;
+  }
   if (options_.exact) {
     run = run_exact_on(eps_lp_);
     if (!usable_) {
@@ -414,7 +437,10 @@ LpOutcome GlpkSolver::min_eps(const EpsBounds& B, double eps_feasible, double ep
       ++stats_.infeasible;
       return LpOutcome::kInfeasible;
     }
-    if (answer(run)) return LpOutcome::kOptimal;
+    if (answer(run)) {
+      stats_.eps_path = EpsPath::kLpExact;
+      return LpOutcome::kOptimal;
+    }
   }
   ++stats_.failures;
   return LpOutcome::kFailure;

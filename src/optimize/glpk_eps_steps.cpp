@@ -141,6 +141,7 @@ LpOutcome GlpkSolver::eps_by_steps(const EpsBounds& B, double eps_floor, double 
   RowVec act;
   for (int step = 0; step < kMaxSteps; ++step) {
     ++stats_.solves;
+    ++stats_.eps_steps;
     bounds_at(B, n_ + nclin_, eps, BL, BU);
     bool ordered = true;
     for (int k = 1; k <= n_ + nclin_; ++k) ordered = ordered && BL(k) <= BU(k);
@@ -153,6 +154,7 @@ LpOutcome GlpkSolver::eps_by_steps(const EpsBounds& B, double eps_floor, double 
       if (accepted(run, BL, BU, x, act)) {
         eps_star = eps;
         result = LpOutcome::kOptimal;
+        stats_.eps_path = EpsPath::kStepSolve;
       }
       break;
     }
@@ -163,6 +165,7 @@ LpOutcome GlpkSolver::eps_by_steps(const EpsBounds& B, double eps_floor, double 
     if (next >= eps_hi) {
       eps_star = eps_hi;  // the first solve had a feasible point there
       result = LpOutcome::kOptimal;
+      stats_.eps_path = EpsPath::kStepProof;
       break;
     }
     eps = next;

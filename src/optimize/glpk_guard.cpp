@@ -32,6 +32,10 @@ int guarded(glp_prob* lp, const glp_smcp* parm) {
   return rc;
 }
 
+int warm_up(glp_prob* lp, const glp_smcp*) {
+  return glp_warm_up(lp);
+}
+
 }  // namespace
 
 int guarded_simplex(glp_prob* lp, const glp_smcp* parm) {
@@ -40,6 +44,10 @@ int guarded_simplex(glp_prob* lp, const glp_smcp* parm) {
 
 int guarded_exact(glp_prob* lp, const glp_smcp* parm) {
   return guarded<glp_exact>(lp, parm);
+}
+
+int guarded_warm_up(glp_prob* lp) {
+  return guarded<warm_up>(lp, nullptr);
 }
 
 void quiet_glpk() {

@@ -16,6 +16,8 @@ constexpr int kGlpkLost = -1;
 // glp_simplex and glp_exact: GLPK's return code, or kGlpkLost.
 int guarded_simplex(glp_prob* lp, const glp_smcp* parm);
 int guarded_exact(glp_prob* lp, const glp_smcp* parm);
+// glp_warm_up: GLPK's return code, or kGlpkLost.
+int guarded_warm_up(glp_prob* lp);
 
 // Switches GLPK's terminal output off (again after glp_free_env).
 void quiet_glpk();

@@ -56,6 +56,21 @@ struct GlpkOptions {
   // Start a solve whose bounds equal those of a solve of an earlier pass
   // from the basis that solve ended with (basis_store.h).
   bool pass_bases = true;
+  // eps* first by solves of the loaded LP (glpk_eps_steps.cpp) when the
+  // pass's first solve was optimal; off: by the problem over (x, eps) alone.
+  bool eps_steps = true;
+};
+
+// How min_eps found its last answer.
+enum class EpsPath {
+  kNone,       // no answer
+  kZero,       // feasible at eps 0, nothing to search
+  kStepSolve,  // a solve of the step search had a feasible point
+  kStepProof,  // the proofs of infeasibility ran out at eps_feasible itself
+  kLpWarm,     // the problem over (x, eps) from the first solve's vertex
+  kLpCold,     // ... from the standard basis
+  kLpRescue,   // ... rescaled, with tightened tolerances
+  kLpExact,    // ... in exact arithmetic
 };
 
 struct GlpkStats : SolverCounts {
@@ -64,6 +79,11 @@ struct GlpkStats : SolverCounts {
   double exact_ms = 0.0;      // time spent in exact solves
   double exact_max_ms = 0.0;  // the longest of them
   long exact_iterations = 0;
+  // The last min_eps: its path, the solves of its step search, and whether
+  // its warm start was a feasible vertex as intended.
+  EpsPath eps_path = EpsPath::kNone;
+  int eps_steps = 0;
+  bool eps_warm_feasible = false;
 };
 
 class GlpkSolver : public LpSolver {

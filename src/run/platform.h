@@ -14,6 +14,12 @@
 
 namespace kavir {
 
+// A lock held until the object goes (or the process ends).
+class HeldLock {
+ public:
+  virtual ~HeldLock() = default;
+};
+
 class LineReader {
  public:
   virtual ~LineReader() = default;
@@ -40,12 +46,15 @@ class LineWriter {
   virtual bool close(std::string* error) = 0;
   // Drops the new file; the old one stays as it was.
   virtual void discard() = 0;
-};
-
-// A lock held until the object goes (or the process ends).
-class HeldLock {
- public:
-  virtual ~HeldLock() = default;
+  // Locks the new file itself before close() puts it in place, so that a run
+  // that opens the name after the replacement finds it locked until the lock
+  // goes (a lock belongs to a file, not to its name). Call before finish().
+  // Null (and a reason) when it cannot be locked. The in-memory twin has no
+  // other processes and hands out a lock that holds nothing.
+  virtual std::unique_ptr<HeldLock> lock_new(std::string* error) {
+    (void)error;
+    return std::make_unique<HeldLock>();
+  }
 };
 
 class Disk {
@@ -67,8 +76,10 @@ class Disk {
   // alive left in the directory ("" for the current one).
   virtual void remove_stale_temporaries(const std::string& directory) = 0;
   // Takes the advisory lock of the existing file, waiting while another
-  // process holds it; busy is called once before the wait. Null (and a
-  // reason) when the file cannot be opened or locked.
+  // process holds it; busy is called once before the wait. When the file was
+  // replaced while waiting, the lock of the file now at the name is taken
+  // instead, so that the lock held is always that of the file at the name.
+  // Null (and a reason) when the file cannot be opened or locked.
   virtual std::unique_ptr<HeldLock> lock(const std::string& name, const std::function<void()>& busy,
                                          std::string* error) = 0;
 };

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "files.h"
 #include "temp_dir.h"
@@ -138,6 +141,54 @@ TEST(RealDisk, WritesReplacesAndReadsBack) {
     EXPECT_EQ(read_file(d / "job.err"), want);
     EXPECT_EQ(lines_read(disk, d / "job.err"), lines);
   }
+}
+
+}  // namespace
+}  // namespace kavir
+
+namespace kavir {
+namespace {
+
+// A file replaced while locked: the new file goes into place locked
+// (LineWriter::lock_new), so that a run waiting on the old file, or one
+// that opens the name only now, waits for the replacing run to end and then
+// holds the lock of the file at the name, never that of the old one.
+TEST(RealDisk, ALockFollowsTheFileAtTheName) {
+  TempDir d;
+  write_file(d / "job.fms", "old\n");
+  RealDisk disk;
+  const std::string name = d / "job.fms";
+  std::string why;
+  auto first = disk.lock(name, nullptr, &why);
+  ASSERT_NE(first, nullptr) << why;
+
+  std::atomic<int> waited{0};
+  std::atomic<bool> locked{false};
+  std::unique_ptr<HeldLock> second;
+  std::thread t([&] {
+    second = disk.lock(
+        name, [&] { ++waited; }, nullptr);
+    locked = true;
+  });
+  while (waited == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+
+  auto w = disk.create(name, &why);
+  ASSERT_NE(w, nullptr) << why;
+  w->write_line("new");
+  auto placed = w->lock_new(&why);
+  ASSERT_NE(placed, nullptr) << why;
+  ASSERT_TRUE(w->close(&why)) << why;
+  // The old file's lock goes; the waiting run finds the file replaced and
+  // waits on the new one.
+  first.reset();
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_FALSE(locked);
+  placed.reset();
+  t.join();
+  EXPECT_TRUE(locked);
+  ASSERT_NE(second, nullptr);
+  EXPECT_EQ(waited, 1) << "one note of the wait, however many files it waited on";
+  EXPECT_EQ(read_file(d / "job.fms"), "new\n");
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include <memory>
 #include <numbers>
 
-#include "check/modal_check.h"
+#include "modal/modal_check.h"
 #include "frame_model.h"
 #include "job_store.h"
 

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "eps_reference.h"
+#include "generated_lp.h"
 #include "job_store.h"
 #include "optimize/glpk_solver.h"
 #include "optimize/inopt.h"
@@ -31,30 +32,19 @@
 namespace kavir {
 namespace {
 
-using testing::make_job;
+using testing::first_lp;
+using testing::FirstLp;
+using testing::kAllUnits;
+using testing::kLarge;
+using testing::kMm;
+using testing::kSi;
+using testing::kSmall;
+using testing::make_generated;
+using testing::Model;
+using testing::model_name;
+using testing::perturb_targets;
 using testing::StoredJob;
-
-// Masses times a, lengths times b (times stay seconds).
-struct Units {
-  const char* name;
-  double a, b;
-};
-constexpr Units kSi{"si", 1.0, 1.0};
-constexpr Units kMm{"mm", 1e-3, 1e3};  // millimetre, tonne, second
-constexpr Units kLarge{"large", 1e3, 10.0};
-constexpr Units kSmall{"small", 1e-3, 0.1};
-constexpr Units kAllUnits[] = {kSi, kMm, kLarge, kSmall};
-
-// One generated model: c multiplies the own moments with the physics kept.
-// Own moments per m L^2 (L the frame's extent) at c = 1 lie between about
-// 2e-3 and 0.5; c = 1e-2 puts them near 1e-5..5e-3, where the true bodies
-// still fit on small frames, c = 1e-3 below the moment bounds of the fit
-// (the true model does not fit, another one may), c = 1e2 at 0.2..50.
-struct Model {
-  int n, neig, kind, norm = 0, objfun = 0;
-  double c = 1.0;
-  std::uint64_t seed = 1;
-};
+using testing::Units;
 
 struct Row {
   Units units;
@@ -63,69 +53,8 @@ struct Row {
 
 constexpr int kNstep = 10;
 
-std::string number_name(double v) {
-  if (v == 1.0) return "1";
-  const int e = static_cast<int>(std::lround(std::log10(v)));
-  return e < 0 ? "1em" + std::to_string(-e) : "1e" + std::to_string(e);
-}
-
-std::string model_name(const Model& m) {
-  std::string s = "n" + std::to_string(m.n) + "_neig" + std::to_string(m.neig) + "_kind" +
-                  testing::signed_name(m.kind) + "_norm" + std::to_string(m.norm) + "_obj" +
-                  std::to_string(m.objfun);
-  if (m.c != 1.0) s += "_c" + number_name(m.c);
-  return s;
-}
-
 std::unique_ptr<StoredJob> make(const Units& u, const Model& m) {
-  const genjob::JobPlan plan{.name = "units",
-                             .nmass = m.n,
-                             .neig = m.neig,
-                             .seed = m.seed,
-                             .kind = m.kind,
-                             .nvar = 0,
-                             .nstep = kNstep,
-                             .norm = m.norm,
-                             .objfun = m.objfun,
-                             .mass_factor = u.a,
-                             .length_factor = u.b,
-                             .moment_factor = m.c};
-  std::string error;
-  auto job = make_job(plan, &error);
-  EXPECT_TRUE(job) << error;
-  return job;
-}
-
-// Every target (mass, moments of inertia, modal masses) times 1 + p with p
-// uniform in [-5 %, 5 %] from a generator seeded by the model: the same
-// relative change in every unit system. The first moments are 0 (reference
-// point at the centre of mass) and stay so.
-void perturb_targets(std::uint64_t seed, int neig, TargetVec& T) {
-  std::mt19937_64 gen(seed * 7919 + 17);
-  auto p = [&] { return 0.05 * (2.0 * static_cast<double>(gen() >> 11) * 0x1.0p-53 - 1.0); };
-  for (int k = 1; k <= 10 + neig; ++k) {
-    const double f = 1.0 + p();
-    if (k >= 2 && k <= 4) continue;
-    T(k) *= f;
-  }
-}
-
-// The first LP of the stage: matrix at the nodes, bounds of pass 0.
-struct FirstLp {
-  int n = 0, nclin = 0;
-  std::unique_ptr<LpMatrix> A = std::make_unique<LpMatrix>();
-};
-
-FirstLp first_lp(const StoredJob& job) {
-  const ModelStore& S = job.S;
-  FirstLp lp;
-  int status = 0;
-  KOMA(*lp.A, S.EIGVEC, S.NODEX, S.NODEY, S.NODEZ, BodyVec{}, BodyVec{}, BodyVec{}, S.NMASS, S.NEIG,
-       S.KIND, 0, status, job.C);
-  EXPECT_EQ(status, 0);
-  lp.n = 4 * S.NMASS;
-  lp.nclin = lp_row_count(S.NMASS, S.KIND == 0 ? 0 : S.NEIG, S.KIND);
-  return lp;
+  return make_generated(u, m, kNstep);
 }
 
 // GLPK behind a recorder that keeps the bounds of the last solve that came
@@ -358,9 +287,6 @@ double fit_and_check(const Units& u, const Model& m, bool perturbed) {
 }
 
 // The case's name in the test list and in failure messages.
-void PrintTo(const Model& m, std::ostream* os) {
-  *os << model_name(m);
-}
 void PrintTo(const Row& r, std::ostream* os) {
   *os << r.units.name << "_" << model_name(r.model);
 }

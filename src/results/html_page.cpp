@@ -1,0 +1,371 @@
+#include "results/html_page.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "results/svg_views.h"
+#include "results/text_utf8.h"
+#include "run/parameter_labels.h"
+
+namespace kavir {
+
+using nlohmann::json;
+
+namespace {
+
+// Numbers line up on the decimal point by standing in two cells: the whole
+// part right-aligned in one, the point with the rest (and any exponent)
+// left-aligned in the next, and the column heading spans both. The table
+// lays the column pair out, so the point sits on the same vertical line in
+// every row whatever the font, the number of decimals or the exponent;
+// right-aligning one cell per number would line up only the last digits.
+const char* const kStyle = R"(
+body { font-family: "DejaVu Sans", Arial, sans-serif; font-size: 13px; color: #222; margin: 18px; }
+h1 { font-size: 20px; letter-spacing: 0.2em; margin: 0 0 6px 0; }
+h2 { font-size: 15px; border-bottom: 1px solid #888; margin: 22px 0 8px 0; }
+table { border-collapse: collapse; }
+td, th { padding: 2px 8px; text-align: right; border-bottom: 1px solid #ddd; white-space: nowrap; }
+th { background: #f0f0f0; }
+th.n { text-align: center; }
+td.l, th.l { text-align: left; }
+td.i, td.f { font-variant-numeric: tabular-nums; }
+td.i { padding-right: 0; }
+td.f { padding-left: 0; text-align: left; }
+.warn { color: #b00000; font-weight: bold; }
+.fail { border: 2px solid #b00000; padding: 8px; display: inline-block; }
+.views { display: flex; flex-wrap: wrap; gap: 12px; }
+.side { display: flex; flex-wrap: wrap; gap: 24px; align-items: flex-start; }
+figure { margin: 0; }
+figcaption { text-align: center; }
+.frame { fill: #fbfbfb; stroke: #aaa; }
+.axis { stroke: #555; stroke-width: 1; fill: none; }
+.grid { stroke: #ddd; stroke-width: 1; }
+.axislabel { font-size: 11px; fill: #555; }
+.offset { stroke: #c05000; stroke-width: 1.5; }
+.body { fill: #3a78c2; fill-opacity: 0.45; stroke: #1f4e8a; }
+.node { fill: #000; }
+.num { font-size: 10px; fill: #333; }
+.mid { text-anchor: middle; }
+.end { text-anchor: end; }
+.light { fill: #fff; }
+.band { fill: #cfe3cf; stroke: #6a9a6a; }
+.target { stroke: #000; stroke-width: 2; }
+.achieved { fill: #1f7a1f; }
+.outside { fill: #c00000; }
+.pass { fill: #3a78c2; }
+.fe { fill: #fff; stroke: #1f4e8a; stroke-width: 2; }
+.lumped { stroke: #c05000; stroke-width: 2.5; }
+.pair { stroke: #999; stroke-width: 1; }
+.note { color: #555; }
+table.small td, table.small th { font-size: 11px; padding: 1px 6px; }
+table.small td.i { padding-right: 0; }
+table.small td.f { padding-left: 0; }
+)";
+
+std::string esc(const std::string& s) {
+  return xml_escape(s);
+}
+
+std::string text_of(const json& v) {
+  if (v.is_string()) return esc(v.get<std::string>());
+  return esc(number_text(v));
+}
+
+// A row of a label and a text.
+std::string row(const std::string& label, const std::string& value) {
+  return "<tr><td class=\"l\">" + esc(label) + "</td><td class=\"l\">" + value + "</td></tr>";
+}
+
+// A row of a label and a number (two cells), or of a label and a text in a
+// table of such rows.
+std::string number_row(const std::string& label, const json& v) {
+  return "<tr><td class=\"l\">" + esc(label) + "</td>" + number_cells(v) + "</tr>";
+}
+std::string text_row(const std::string& label, const std::string& value) {
+  return "<tr><td class=\"l\">" + esc(label) + "</td><td class=\"l\" colspan=\"2\">" + value +
+         "</td></tr>";
+}
+
+// The heading of a number column (it spans the column's two cells).
+std::string number_head(const std::string& text) {
+  return "<th class=\"n\" colspan=\"2\">" + esc(text) + "</th>";
+}
+
+const json& at(const json& j, const char* key) {
+  static const json kNull;
+  return j.is_object() && j.contains(key) ? j[key] : kNull;
+}
+
+std::string parameters(const json& p) {
+  struct Label {
+    const char* key;
+    const char* text;
+  };
+  static const Label kLabels[] = {
+      {"NMASS", kLabelNMASS},     {"NEIG", kLabelNEIG},   {"KIND", kLabelKIND},
+      {"NVAR", kLabelNVAR},       {"NSTEP", kLabelNSTEP}, {"FECODE", kLabelFECODE},
+      {"MBSCODE", kLabelMBSCODE}, {"NORM", kLabelNORM},   {"OBJFUN", kLabelOBJFUN},
+      {"MODPAR", kLabelMODPAR},   {"EPS0", kLabelEPS0},   {"MINMASS", kLabelMINMASS},
+      {"SAMPLE", kLabelSAMPLE},   {"shape", kLabelShape}, {"stiffness", kLabelStiffness}};
+  std::string s = "<table>";
+  for (const Label& l : kLabels) s += number_row(l.text, at(p, l.key));
+  return s + "</table>";
+}
+
+// What a quantity of the mass table measures, by its index. The program has
+// no units of its own: every value is in the units of the FE model.
+const char* dimension(int index) {
+  if (index == 1) return "Masse";
+  if (index >= 2 && index <= 4) return "Masse \xC2\xB7 Laenge";
+  if (index >= 5 && index <= 10) return "Masse \xC2\xB7 Laenge\xC2\xB2";
+  if (index > 10) return "modale Masse";
+  return "";
+}
+
+std::string quantities(const json& q) {
+  std::string s = "<table><tr><th class=\"l\">Groesse</th><th class=\"l\">Dimension</th>" +
+                  number_head("Vorgabe") + number_head("Ergebnis") + number_head("Band unten") +
+                  number_head("Band oben") + "<th class=\"l\">Vorgabe | Band | Ergebnis</th></tr>";
+  for (const json& x : q) {
+    const json& band = at(x, "band");
+    const bool fitted = at(x, "fitted").is_boolean() && at(x, "fitted").get<bool>();
+    const bool has_band = band.is_array() && band.size() == 2;
+    const int index = at(x, "index").is_number_integer() ? at(x, "index").get<int>() : 0;
+    s += "<tr><td class=\"l\">" + text_of(at(x, "name")) + "</td><td class=\"l\">" +
+         dimension(index) + "</td>" + number_cells(at(x, "target")) +
+         number_cells(at(x, "achieved"));
+    if (has_band)
+      s += number_cells(band[0]) + number_cells(band[1]);
+    else
+      s += "<td class=\"note\" colspan=\"4\">" + std::string(fitted ? "" : "nicht angepasst") +
+           "</td>";
+    s += "<td class=\"l\">" + band_bar(x) + "</td></tr>";
+  }
+  return s + "</table>";
+}
+
+std::string eps_section(const json& j) {
+  const json& eps = at(j, "eps");
+  std::string s = "<table>";
+  s += number_row("Optimierungsparameter eps (Beginn)", at(eps, "start"));
+  s += number_row("Optimierungsparameter eps (Ende  )", at(eps, "end"));
+  // Beside it eps* of the pass the result comes from (the last pass that
+  // reached the end eps): how close the bisection came to the best band.
+  const json &passes_end = at(eps, "passes"), &stars = at(eps, "star");
+  json star_end;
+  if (passes_end.is_array() && stars.is_array() && stars.size() == passes_end.size())
+    for (size_t p = 0; p < passes_end.size(); ++p)
+      if (passes_end[p] == at(eps, "end")) star_end = stars[p];
+  s += number_row("kleinstes erreichbares eps* (Durchlauf des Ergebnisses)", star_end);
+  const json& cause = at(j, "termination_cause");
+  if (cause.is_object()) {
+    const int k = cause.value("index", 0);
+    s += text_row("Abbruchursache",
+                  k > 10 ? std::to_string(k - 10) + ". EF" : text_of(at(cause, "name")));
+  }
+  s += "</table>";
+  const json& passes = at(eps, "passes");
+  s += "<p>eps je Durchlauf (Durchlauf 0 bis " +
+       std::to_string(passes.is_array() && !passes.empty() ? passes.size() - 1 : 0) +
+       "; eps ist dimensionslos)</p>";
+  s += pass_chart(passes);
+  if (passes.is_array() && passes.size() <= 50) {
+    s += "<table><tr><th>Durchlauf</th>" + number_head("eps") + "</tr>";
+    for (size_t p = 0; p < passes.size(); ++p)
+      s += "<tr><td>" + std::to_string(p) + "</td>" + number_cells(passes[p]) + "</tr>";
+    s += "</table>";
+  }
+  return s;
+}
+
+std::string bodies_table(const json& bodies) {
+  std::string s = "<table class=\"small\"><tr><th>Koerper</th><th>Knoten</th>" +
+                  number_head("Masse m") + number_head("J_xx") + number_head("J_yy") +
+                  number_head("J_zz") + number_head("d_x") + number_head("d_y") +
+                  number_head("d_z") + "</tr>";
+  for (const json& b : bodies) {
+    s += "<tr><td>" + text_of(at(b, "number")) + "</td><td>" + text_of(at(b, "node")) + "</td>";
+    s += number_cells(at(b, "mass"));
+    for (const char* key : {"moments", "offset"}) {
+      const json& v = at(b, key);
+      for (size_t c = 0; c < 3; ++c)
+        s += number_cells(v.is_array() && v.size() == 3 ? v[c] : json());
+    }
+    s += "</tr>";
+  }
+  return s + "</table>";
+}
+
+std::string dynamic_section(const json& d) {
+  const std::string state = at(d, "state").is_string() ? at(d, "state").get<std::string>() : "";
+  std::string s;
+  if (state != "done") {
+    s += "<p class=\"" + std::string(state == "failed" ? "warn" : "note") + "\">" +
+         (state == "failed" ? "Kontrolle nicht moeglich: " : "Keine Kontrolle: ") +
+         text_of(at(d, "reason")) + "</p>";
+    return s;
+  }
+  if (at(d, "reason").is_string()) s += "<p class=\"note\">" + text_of(at(d, "reason")) + "</p>";
+  const json& rigid = at(d, "rigid_body_modes");
+  const bool free = rigid.is_number_integer() && rigid.get<int>() > 0;
+  s += "<p>Eigenfrequenzen des Ersatzmodells (" + text_of(at(d, "dof")) +
+       " Freiheitsgrade) gegen die FE-Eigenfrequenzen</p>";
+  if (free)
+    s += "<p class=\"note\">Starrkoerpermoden ausgelassen: " + text_of(rigid) +
+         " (die Steifigkeitsmatrix haelt das Modell nicht fest); verglichen werden die "
+         "elastischen Eigenformen, gepaart nach dem MAC</p>";
+  s += "<div class=\"side\"><table><tr><th>EF</th><th>EF Ersatzmodell</th>" +
+       number_head("FE [Hz]") + number_head("Ersatzmodell [Hz]") +
+       number_head("rel. Abweichung [\xE2\x80\x93]") + "<th class=\"l\">Hinweis</th></tr>";
+  for (const json& m : at(d, "modes"))
+    s += "<tr><td>" + text_of(at(m, "k")) + "</td><td>" + text_of(at(m, "lumped_mode")) + "</td>" +
+         number_cells(at(m, "fe_hz")) + number_cells(at(m, "lumped_hz")) +
+         number_cells(at(m, "rel_diff")) + "<td class=\"l note\">" +
+         (at(m, "note").is_string() ? text_of(at(m, "note")) : std::string()) + "</td></tr>";
+  s += "</table>" + frequency_plot(at(d, "modes")) + "</div>";
+  s += std::string("<p>MAC-Matrix (massengewichtet): FE-Eigenvektor k (Zeilen) gegen ") +
+       (free ? "elastische " : "") + "Eigenform j des Ersatzmodells (Spalten)</p>";
+  s += mac_map(at(d, "mac"));
+  return s;
+}
+
+// The decimal digits of a finite, non-zero value as JOB.json writes it:
+// value = (negative ? -1 : 1) * d1.d2d3... * 10^exp, digits without leading
+// zeros.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exp = 0;
+};
+
+Decimal decimal_of(const std::string& text) {
+  Decimal d;
+  size_t i = 0;
+  if (i < text.size() && text[i] == '-') {
+    d.negative = true;
+    ++i;
+  }
+  std::string all;
+  int before_point = -1;
+  for (; i < text.size() && text[i] != 'e' && text[i] != 'E'; ++i) {
+    if (text[i] == '.')
+      before_point = static_cast<int>(all.size());
+    else
+      all += text[i];
+  }
+  if (before_point < 0) before_point = static_cast<int>(all.size());
+  int e10 = 0;
+  if (i < text.size()) {
+    ++i;
+    const bool minus = i < text.size() && text[i] == '-';
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+    for (; i < text.size(); ++i) e10 = 10 * e10 + (text[i] - '0');
+    if (minus) e10 = -e10;
+  }
+  const size_t zeros = std::min(all.find_first_not_of('0'), all.size());
+  d.digits = all.substr(zeros);
+  d.exp = before_point - static_cast<int>(zeros) - 1 + e10;
+  return d;
+}
+
+// "×10" and the exponent in superscript digits.
+std::string power_of_ten(int e) {
+  static const char* const kDigit[10] = {
+      "\xE2\x81\xB0", "\xC2\xB9",     "\xC2\xB2",     "\xC2\xB3",     "\xE2\x81\xB4",
+      "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7", "\xE2\x81\xB8", "\xE2\x81\xB9"};
+  std::string s = std::string("\xC3\x97") + "10";
+  if (e < 0) s += "\xE2\x81\xBB";
+  for (char c : std::to_string(e < 0 ? -e : e)) s += kDigit[c - '0'];
+  return s;
+}
+
+}  // namespace
+
+PageNumber page_number(double v) {
+  if (std::isnan(v)) return {"\xE2\x80\x93", ""};
+  if (std::isinf(v)) return {v < 0 ? "-\xE2\x88\x9E" : "\xE2\x88\x9E", ""};
+  if (v == 0.0) return {"0", ""};
+  constexpr size_t kDigits = 6;
+  Decimal d = decimal_of(number_text(json(v)));
+  if (d.digits.size() > kDigits) {
+    const bool up = d.digits[kDigits] >= '5';
+    d.digits.resize(kDigits);
+    if (up) {
+      size_t k = kDigits;
+      while (k > 0 && d.digits[k - 1] == '9') d.digits[--k] = '0';
+      if (k == 0) {
+        d.digits = "1" + d.digits.substr(0, kDigits - 1);
+        ++d.exp;
+      } else {
+        ++d.digits[k - 1];
+      }
+    }
+  }
+  d.digits.resize(kDigits, '0');
+  const std::string sign = d.negative ? "-" : "";
+  if (d.exp >= 0 && d.exp < static_cast<int>(kDigits)) {
+    const size_t w = static_cast<size_t>(d.exp) + 1;
+    return {sign + d.digits.substr(0, w), w < kDigits ? "." + d.digits.substr(w) : ""};
+  }
+  if (d.exp < 0 && d.exp >= -3)
+    return {sign + "0", "." + std::string(static_cast<size_t>(-d.exp - 1), '0') + d.digits};
+  return {sign + d.digits.substr(0, 1), "." + d.digits.substr(1) + power_of_ten(d.exp)};
+}
+
+std::string number_cells(const json& v) {
+  PageNumber n{"\xE2\x80\x93", ""};
+  std::string title;
+  if (v.is_number_integer()) {
+    n = {v.dump(), ""};
+    title = v.dump();
+  } else if (v.is_number_float()) {
+    const double x = v.get<double>();
+    n = page_number(x);
+    if (std::isfinite(x)) title = number_text(v);
+  }
+  const std::string t = title.empty() ? "" : " title=\"" + esc(title) + "\"";
+  return "<td class=\"i\"" + t + ">" + esc(n.whole) + "</td><td class=\"f\"" + t + ">" +
+         esc(n.fraction) + "</td>";
+}
+
+std::string html_page(const json& r) {
+  const std::string job = text_of(at(r, "job"));
+  std::string s =
+      "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"de\">\n<head>\n"
+      "<meta charset=\"utf-8\"/>\n<title>kavir: " +
+      job + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+  s += "<h1>k a v i r - Rechnung</h1>\n<table>";
+  s += row("Programmversion", text_of(at(at(r, "program"), "version")));
+  s += row("Job", job);
+  s += row("Rueckkehrcode", text_of(at(r, "return_code")));
+  s += "</table>\n";
+  const json& failure = at(r, "failure");
+  if (failure.is_object()) {
+    s += "<p class=\"fail\">Abbruch in der Stufe " + text_of(at(failure, "stage")) + ": " +
+         text_of(at(failure, "text")) + " (Status " + text_of(at(failure, "status")) +
+         ", Einheit " + text_of(at(failure, "unit")) + ")</p>\n";
+    return s + "</body>\n</html>\n";
+  }
+  if (at(r, "results_to_check").is_boolean() && at(r, "results_to_check").get<bool>())
+    s += "<p class=\"warn\">E r g e b n i s s e : WARNUNG: Pr\xC3\xBC"
+         "fe Resultate !</p>\n";
+  s += "<h2>Parameter</h2>\n" + parameters(at(r, "parameters")) + "\n";
+  s += "<h2>Koerper und Knoten</h2>\n<div class=\"views\">";
+  const json& bodies = at(r, "bodies");
+  s += body_view(bodies, 0, 1, "x-y-Ebene (Blick in -z)");
+  s += body_view(bodies, 0, 2, "x-z-Ebene (Blick in +y)");
+  s += body_view(bodies, 1, 2, "y-z-Ebene (Blick in -x)");
+  s += "</div>\n<p class=\"note\">Kreisflaeche proportional zur Masse, am Schwerpunkt; Punkt: "
+       "Knoten; Linie: Versatz d des Schwerpunkts.</p>\n";
+  s += bodies_table(bodies) + "\n";
+  s += "<p class=\"note\">Masse m, Eigentraegheitsmomente J um den Schwerpunkt und Versatz d "
+       "(Schwerpunkt minus Knoten) in den Einheiten des FE-Modells. Zahlen mit sechs "
+       "geltenden Ziffern; der volle Wert erscheint beim Zeigen auf die Zahl.</p>\n";
+  s += "<h2>Globale und modale Massen: Vorgabe, Band bei eps (Ende) und Ergebnis</h2>\n";
+  s += quantities(at(r, "quantities")) + "\n";
+  s += "<h2>Optimierungsparameter eps</h2>\n" + eps_section(r) + "\n";
+  s += "<h2>Dynamische Kontrolle</h2>\n" + dynamic_section(at(r, "dynamic_check")) + "\n";
+  return s + "</body>\n</html>\n";
+}
+
+}  // namespace kavir
