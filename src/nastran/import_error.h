@@ -3,14 +3,14 @@
 // "FILE line N: what".
 #pragma once
 
-#include <stdexcept>
 #include <string>
+
+#include "import/import_error.h"
 
 namespace kavir::nastran {
 
-struct ImportError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+// The error of both importers.
+using ImportError = importer::ImportError;
 
 // "FILE line N", the place of a card or field in messages.
 inline std::string at_line(const std::string& file, int line) {
