@@ -5,9 +5,11 @@
 #include <string>
 
 #include "ccx/import_error.h"
-#include "ccx/job_name.h"
+#include "import/job_name.h"
 
 namespace kavir::ccx {
+
+using importer::with_ext;
 namespace {
 
 // The lines of ccx's output files that report an error (at most a few), to

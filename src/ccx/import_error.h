@@ -1,13 +1,10 @@
-// The error of every reader of the importer: an English message that names
-// the file (with its path) and the line where there is one.
+// The CalculiX importer's error is the one of both importers.
 #pragma once
 
-#include <stdexcept>
+#include "import/import_error.h"
 
 namespace kavir::ccx {
 
-struct ImportError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
+using ImportError = importer::ImportError;
 
 }  // namespace kavir::ccx

@@ -171,15 +171,4 @@ MassSummary read_mass_summary(const std::filesystem::path& dat) {
   return *s;
 }
 
-InertiaTensor inertia_about_cog(const MassSummary& s) {
-  InertiaTensor t;
-  t.jxx = s.yy + s.zz;
-  t.jyy = s.xx + s.zz;
-  t.jzz = s.xx + s.yy;
-  t.jxy = -s.xy;
-  t.jxz = -s.xz;
-  t.jyz = -s.yz;
-  return t;
-}
-
 }  // namespace kavir::ccx

@@ -7,16 +7,13 @@
 #include <optional>
 #include <string>
 
+#include "import/mass_props.h"
+
 namespace kavir::ccx {
 
-struct MassSummary {
-  std::string set;  // the element set it is for, as printed
-  double mass = 0.0;
-  Eigen::Vector3d cog = Eigen::Vector3d::Zero();  // centre of gravity
-  // Second moments about the centre of gravity as printed: xx = integral of x^2 dm,
-  // xy = integral of x y dm (plus sign), and so on.
-  double xx = 0, yy = 0, zz = 0, xy = 0, xz = 0, yz = 0;
-};
+using importer::inertia_about_cog;
+using importer::InertiaTensor;
+using importer::MassSummary;
 
 // The deck lines that make ccx print the mass summary.
 inline constexpr const char* kMassSummaryDeckLines =
@@ -37,13 +34,5 @@ std::optional<MassSummary> find_mass_summary(const std::filesystem::path& dat,
 // missing, has no such block (the message shows the deck lines that print
 // it), has a malformed or non-finite value, or the mass is not above 0.
 MassSummary read_mass_summary(const std::filesystem::path& dat);
-
-// The inertia tensor about the centre of gravity from the second moments:
-// Jxx = yy + zz, Jyy = xx + zz, Jzz = xx + yy, and the off-diagonal tensor elements
-// Jxy = -xy, Jxz = -xz, Jyz = -yz (the sign convention of the program's products of inertia).
-struct InertiaTensor {
-  double jxx = 0, jyy = 0, jzz = 0, jxy = 0, jxz = 0, jyz = 0;
-};
-InertiaTensor inertia_about_cog(const MassSummary& s);
 
 }  // namespace kavir::ccx

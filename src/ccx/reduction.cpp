@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "ccx/import_error.h"
-#include "ccx/sparse_factor.h"
+#include "import/guyan.h"
 
 namespace kavir::ccx {
 
@@ -153,89 +153,15 @@ std::vector<int> master_rows(const FullModel& full, const std::vector<Master>& m
 
 Reduced guyan_reduce(const FullModel& full, const std::vector<Master>& masters,
                      const std::string& dof_name) {
-  const int n = static_cast<int>(full.dofs.size());
   const std::vector<int> mrows = master_rows(full, masters, dof_name);
   const int nm = static_cast<int>(mrows.size());
-  // Position of every row among the masters (>= 0) or the slaves (-1 - s).
-  std::vector<int> place(n, 0);
-  for (int r = 0; r < n; ++r) place[r] = -1;
-  for (int i = 0; i < nm; ++i) place[mrows[i]] = i;
-  int ns = 0;
-  std::vector<int> slave_row;
-  for (int r = 0; r < n; ++r)
-    if (place[r] == -1) {
-      place[r] = -1 - ns++;
-      slave_row.push_back(r);
-    }
-
-  // Split both matrices into the slave block (upper triangle, sparse), the
-  // coupling block (dense, slaves x masters) and the master block.
-  auto split = [&](const Eigen::SparseMatrix<double>& A, Eigen::SparseMatrix<double>& ss,
-                   Eigen::MatrixXd& sm, Eigen::MatrixXd& mm) {
-    std::vector<Eigen::Triplet<double>> t;
-    t.reserve(static_cast<size_t>(A.nonZeros()));
-    sm = Eigen::MatrixXd::Zero(ns, nm);
-    mm = Eigen::MatrixXd::Zero(nm, nm);
-    for (int c = 0; c < A.outerSize(); ++c)
-      for (Eigen::SparseMatrix<double>::InnerIterator it(A, c); it; ++it) {
-        const int r = static_cast<int>(it.row());
-        const int pr = place[r], pc = place[c];
-        if (pr < 0 && pc < 0) {
-          t.emplace_back(-1 - pr, -1 - pc, it.value());  // slave order keeps r <= c
-        } else if (pr >= 0 && pc >= 0) {
-          mm(pr, pc) = it.value();
-          mm(pc, pr) = it.value();
-        } else if (pr < 0) {
-          sm(-1 - pr, pc) = it.value();
-        } else {
-          sm(-1 - pc, pr) = it.value();
-        }
-      }
-    ss.resize(ns, ns);
-    ss.setFromTriplets(t.begin(), t.end());
-  };
-
-  // One matrix at a time, and every block freed once used, to keep the peak
-  // of memory low: the factor, K_sm and X = K_ss^-1 K_sm are the big ones
-  // (X alone is 8 x slaves x 6 N bytes).
+  importer::Condensed c = importer::guyan_condense(full.K, full.M, mrows, [&](int row) {
+    return node_dof(full.dofs, static_cast<size_t>(row), dof_name);
+  });
   Reduced red;
-  red.slaves = ns;
-  Eigen::MatrixXd X;
-  {
-    Eigen::SparseMatrix<double> kss;
-    Eigen::MatrixXd ksm, kmm;
-    split(full.K, kss, ksm, kmm);
-    if (ns == 0) {
-      red.K = kmm;
-    } else {
-      const SparseFactor factor(kss);
-      if (factor.bad_column() >= 0)
-        throw ImportError(
-            "the masters do not hold the structure (a mechanism): " +
-            node_dof(full.dofs, static_cast<size_t>(slave_row[factor.bad_column()]), dof_name) +
-            " moves freely when every master is held; add a master or a support there, or "
-            "connect the part");
-      kss.resize(0, 0);
-      X = ksm;
-      factor.solve(X);
-      red.K = kmm - ksm.transpose() * X;
-    }
-  }
-  {
-    Eigen::SparseMatrix<double> mss;
-    Eigen::MatrixXd msm, mmm;
-    split(full.M, mss, msm, mmm);
-    if (ns == 0) {
-      red.M = mmm;
-    } else {
-      const Eigen::MatrixXd msmTX = msm.transpose() * X;
-      msm.resize(0, 0);
-      const Eigen::MatrixXd mssX = mss.selfadjointView<Eigen::Upper>() * X;
-      red.M = mmm - msmTX - msmTX.transpose() + X.transpose() * mssX;
-    }
-  }
-  red.K = 0.5 * (red.K + red.K.transpose()).eval();
-  red.M = 0.5 * (red.M + red.M.transpose()).eval();
+  red.K = std::move(c.K);
+  red.M = std::move(c.M);
+  red.slaves = c.slaves;
 
   // Every master degree of freedom must carry stiffness and mass.
   for (int kind = 0; kind < 2; ++kind) {

@@ -1,10 +1,10 @@
-#include "ccx/write_files.h"
+#include "import/write_files.h"
 
 #include <memory>
 
-#include "ccx/import_error.h"
+#include "import/import_error.h"
 
-namespace kavir::ccx {
+namespace kavir::importer {
 
 void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
                           const std::function<void()>& busy) {
@@ -64,4 +64,4 @@ void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
   if (!w->close(&why)) throw ImportError("cannot replace " + control + ": " + why + left);
 }
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

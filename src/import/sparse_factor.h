@@ -9,7 +9,7 @@
 #include <Eigen/Sparse>
 #include <memory>
 
-namespace kavir::ccx {
+namespace kavir::importer {
 
 class SparseFactor {
  public:
@@ -40,4 +40,4 @@ class SparseFactor {
   int bad_ = -1;
 };
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

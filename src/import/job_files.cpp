@@ -1,10 +1,8 @@
-#include "ccx/job_files.h"
+#include "import/job_files.h"
 
 #include <algorithm>
 
-#include "kavir_version.h"
-
-namespace kavir::ccx {
+namespace kavir::importer {
 
 listings::MassProps about_cog(const MassSummary& s) {
   const InertiaTensor j = inertia_about_cog(s);
@@ -34,25 +32,20 @@ listings::MassProps about_origin(const MassSummary& s) {
   return p;
 }
 
-JobFiles make_job_files(const std::string& job, const std::string& deck,
-                        const std::vector<Master>& masters, const MassSummary& mass,
+JobFiles make_job_files(const std::string& job, const std::vector<int>& numbers,
+                        const std::vector<Eigen::Vector3d>& pos, const MassSummary& mass,
                         const Eigen::MatrixXd& k_red, const Eigen::VectorXd& lambda,
-                        const Eigen::MatrixXd& vectors, const RunOptions& opt) {
+                        const Eigen::MatrixXd& vectors, const RunOptions& opt,
+                        const std::vector<std::string>& titles) {
   JobFiles f;
   f.mass_name = job + "_m";
   f.node_name = job + "_n";
   f.mode_name = job + "_e";
-  const int nmass = static_cast<int>(masters.size());
+  const int nmass = static_cast<int>(numbers.size());
   const int available = static_cast<int>(lambda.size());
   f.neig = opt.neig < 0 ? std::min(10, available) : opt.neig;
 
   listings::Rng rng(1);  // only the page headers of a noisy listing use it
-  std::vector<int> numbers;
-  std::vector<Eigen::Vector3d> pos;
-  for (const Master& m : masters) {
-    numbers.push_back(m.ref_node);
-    pos.push_back(m.pos);
-  }
 
   listings::Printout mass_p(job, false, rng);
   listings::write_mass_listing(about_cog(mass), about_origin(mass), k_red, numbers, mass_p, rng,
@@ -78,12 +71,9 @@ JobFiles make_job_files(const std::string& job, const std::string& deck,
   rec.mbscode = opt.mbscode;
   rec.eps0 = 1.0;
   // MINMASS, SAMPLE and the two inverted values stay 0: the program's defaults.
-  const std::vector<std::string> titles = {
-      "Model " + deck + ", condensed onto " + std::to_string(nmass) + " masters",
-      "Written by kavir-ccx " KAVIR_VERSION " from the CalculiX matrices of the model"};
   f.control = listings::control_file(job, rec, {f.mass_name, f.node_name, f.mode_name}, false,
                                      f.printed, titles);
   return f;
 }
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

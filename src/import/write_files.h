@@ -19,7 +19,7 @@
 
 #include "run/platform.h"
 
-namespace kavir::ccx {
+namespace kavir::importer {
 
 struct OutFile {
   std::filesystem::path path;
@@ -32,4 +32,4 @@ struct OutFile {
 void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
                           const std::function<void()>& busy);
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

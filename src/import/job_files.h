@@ -6,11 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "ccx/mass_summary.h"
-#include "ccx/masters.h"
 #include "fe_listings/listings.h"
+#include "import/mass_props.h"
 
-namespace kavir::ccx {
+namespace kavir::importer {
 
 // The control record's values that the user sets.
 struct RunOptions {
@@ -29,16 +28,18 @@ struct JobFiles {
   int neig = 0;               // as written into the control record
 };
 
-// job: the base name; deck: the deck's file name for the titles.
-// lambda, vectors: the elastic modes to list (unit modal mass).
-JobFiles make_job_files(const std::string& job, const std::string& deck,
-                        const std::vector<Master>& masters, const MassSummary& mass,
+// job: the base name; numbers, pos: the masters' node numbers and
+// positions; lambda, vectors: the elastic modes to list (unit modal mass);
+// titles: the control file's title lines.
+JobFiles make_job_files(const std::string& job, const std::vector<int>& numbers,
+                        const std::vector<Eigen::Vector3d>& pos, const MassSummary& mass,
                         const Eigen::MatrixXd& k_red, const Eigen::VectorXd& lambda,
-                        const Eigen::MatrixXd& vectors, const RunOptions& opt);
+                        const Eigen::MatrixXd& vectors, const RunOptions& opt,
+                        const std::vector<std::string>& titles);
 
 // Mass properties of the mass summary about its centre of gravity and about
 // the origin, in the listing's terms.
 listings::MassProps about_cog(const MassSummary& s);
 listings::MassProps about_origin(const MassSummary& s);
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

@@ -1,4 +1,4 @@
-#include "ccx/reduced_modes.h"
+#include "import/reduced_modes.h"
 
 #include <Spectra/SymGEigsShiftSolver.h>
 
@@ -6,11 +6,11 @@
 #include <cmath>
 #include <memory>
 
-#include "ccx/import_error.h"
-#include "ccx/sparse_factor.h"
+#include "import/import_error.h"
+#include "import/sparse_factor.h"
 #include "modal/rigid_modes.h"
 
-namespace kavir::ccx {
+namespace kavir::importer {
 
 namespace {
 
@@ -50,24 +50,65 @@ bool inverse_pairs(const Eigen::MatrixXd& K, const Eigen::MatrixXd& M, double si
 
 }  // namespace
 
-ReducedModes reduced_modes(const Reduced& red, const std::vector<Eigen::Vector3d>& pos,
-                           const Eigen::MatrixXd& admissible, int count) {
-  const int n = static_cast<int>(red.K.rows());
-  if (Eigen::LLT<Eigen::MatrixXd>(red.M).info() != Eigen::Success)
+namespace {
+
+// A degree of freedom whose mass (diagonal term) is below this fraction of
+// the largest of its kind carries none: its inertia is left out.
+constexpr double kNoMass = 1e-13;
+
+// The degrees of freedom that carry mass (a) and those that do not (o).
+void split_by_mass(const Eigen::MatrixXd& M, std::vector<int>& a, std::vector<int>& o) {
+  const Eigen::Index n = M.rows();
+  double largest[2] = {0.0, 0.0};  // translations, rotations
+  for (Eigen::Index i = 0; i < n; ++i) largest[i % 6 >= 3] = std::max(largest[i % 6 >= 3], M(i, i));
+  for (Eigen::Index i = 0; i < n; ++i)
+    (M(i, i) > kNoMass * largest[i % 6 >= 3] ? a : o).push_back(static_cast<int>(i));
+}
+
+}  // namespace
+
+ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& admissible,
+                           int count) {
+  ReducedModes out;
+  const RigidModes rigid = rigid_body_modes(model.K, model.pos, admissible);
+  out.rigid = rigid.count;
+  out.rigid_ratio = rigid.ratio;
+
+  // Static condensation of the degrees of freedom without mass: K_c = K_aa -
+  // K_ao K_oo^-1 K_oa, M_c = M_aa, and x_o = -K_oo^-1 K_oa x_a.
+  std::vector<int> a, o;
+  split_by_mass(model.M, a, o);
+  out.massless = static_cast<int>(o.size());
+  Eigen::MatrixXd K = model.K, M = model.M, recover;
+  if (!o.empty()) {
+    const Eigen::LLT<Eigen::MatrixXd> koo(model.K(o, o));
+    if (koo.info() != Eigen::Success) {
+      const int i = o.front();
+      throw ImportError("the degrees of freedom without mass (" + std::to_string(o.size()) +
+                        ", the first at node " +
+                        std::to_string(model.numbers[static_cast<size_t>(i / 6)]) +
+                        ") have no stiffness of their own: the model has a mechanism that "
+                        "carries no mass");
+    }
+    recover = -koo.solve(model.K(o, a));
+    K = model.K(a, a) + model.K(a, o) * recover;
+    K = 0.5 * (K + K.transpose()).eval();
+    M = model.M(a, a);
+  }
+  const int n = static_cast<int>(K.rows());
+  if (Eigen::LLT<Eigen::MatrixXd>(M).info() != Eigen::Success)
     throw ImportError(
         "the reduced mass matrix is not positive definite: some motion of the masters carries "
         "no mass");
-  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(red.K, red.M);
+  Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(K, M);
   if (es.info() != Eigen::Success)
     throw ImportError("the eigenvalues of the reduced model cannot be computed");
 
-  ReducedModes out;
-  const RigidModes rigid = rigid_body_modes(red.K, pos, admissible);
-  out.rigid = rigid.count;
-  out.rigid_ratio = rigid.ratio;
   // The rigid-body modes are the lowest: eigenvalues zero to rounding
-  // (possibly tiny negative) against positive elastic ones.
-  const int elastic = n - out.rigid;
+  // (possibly tiny negative) against positive elastic ones. Without mass at
+  // some degrees of freedom fewer may be left than K has.
+  const int rigid_here = std::min(out.rigid, n);
+  const int elastic = n - rigid_here;
   const int take = std::clamp(count, 0, elastic);
   Eigen::VectorXd lambda = es.eigenvalues();
   Eigen::MatrixXd vectors = es.eigenvectors();
@@ -76,12 +117,12 @@ ReducedModes reduced_modes(const Reduced& red, const std::vector<Eigen::Vector3d
     // elastic eigenvalue below zero (the rigid modes then have nu = 100 /
     // lambda_1, the elastic ones nu <= 1 / lambda_1). Tried lower when the
     // estimate of lambda_1 was too poor for K - sigma M to be definite.
-    const double first = std::abs(es.eigenvalues()(out.rigid));
+    const double first = std::abs(es.eigenvalues()(rigid_here));
     double sigma = out.rigid == 0 ? 0.0 : -0.01 * first;
     for (int attempt = 0; attempt < 4; ++attempt) {
       Eigen::VectorXd l;
       Eigen::MatrixXd v;
-      if (inverse_pairs(red.K, red.M, sigma, l, v)) {
+      if (inverse_pairs(K, M, sigma, l, v)) {
         lambda = l;
         vectors = v;
         break;
@@ -90,8 +131,15 @@ ReducedModes reduced_modes(const Reduced& red, const std::vector<Eigen::Vector3d
       if (!(sigma < 0.0)) break;  // first == 0: no scale to shift by
     }
   }
-  out.lambda = lambda.segment(out.rigid, take);
-  out.vectors = vectors.middleCols(out.rigid, take);
+  out.lambda = lambda.segment(rigid_here, take);
+  if (o.empty()) {
+    out.vectors = vectors.middleCols(rigid_here, take);
+  } else {
+    out.vectors.setZero(model.K.rows(), take);
+    const Eigen::MatrixXd xa = vectors.middleCols(rigid_here, take);
+    out.vectors(a, Eigen::all) = xa;
+    out.vectors(o, Eigen::all) = recover * xa;
+  }
   return out;
 }
 
@@ -143,9 +191,9 @@ class MassProduct {
 
 }  // namespace
 
-Eigen::VectorXd full_model_eigenvalues(const FullModel& full, int count, double sigma,
+Eigen::VectorXd full_model_eigenvalues(const Sparse& K, const Sparse& M, int count, double sigma,
                                        double scale) {
-  const Eigen::Index n = full.K.rows();
+  const Eigen::Index n = K.rows();
   if (count < 1 || n < 3) return {};
   const Eigen::Index nev = std::min<Eigen::Index>(count, n - 2);
   const Eigen::Index ncv = std::min<Eigen::Index>(std::max<Eigen::Index>(2 * nev + 1, 20), n);
@@ -155,8 +203,8 @@ Eigen::VectorXd full_model_eigenvalues(const FullModel& full, int count, double 
   // below 1e-11) is a relative one. Without it a model with omega^2 of 1e15
   // (MHz) or 1e-2 would be judged on an absolute scale.
   const double s = scale > 0.0 && std::isfinite(scale) ? scale : 1.0;
-  const Sparse Ms = s * full.M;
-  ShiftInvert op(full.K, Ms);
+  const Sparse Ms = s * M;
+  ShiftInvert op(K, Ms);
   MassProduct bop(Ms);
   try {
     Spectra::SymGEigsShiftSolver<ShiftInvert, MassProduct, Spectra::GEigsMode::ShiftInvert> eigs(
@@ -189,4 +237,4 @@ Eigen::VectorXd full_model_eigenvalues(const FullModel& full, int count, double 
   }
 }
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

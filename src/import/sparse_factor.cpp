@@ -1,4 +1,4 @@
-#include "ccx/sparse_factor.h"
+#include "import/sparse_factor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -9,7 +9,7 @@
 #include <Eigen/SparseCholesky>
 #endif
 
-namespace kavir::ccx {
+namespace kavir::importer {
 
 #ifdef KAVIR_HAVE_CHOLMOD
 
@@ -145,4 +145,4 @@ void SparseFactor::solve(Eigen::MatrixXd& b) const {
 
 #endif
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

@@ -1,8 +1,8 @@
-#include "ccx/job_name.h"
+#include "import/job_name.h"
 
 #include <cctype>
 
-namespace kavir::ccx {
+namespace kavir::importer {
 
 std::string default_job_name(const std::string& job) {
   std::string name = job;
@@ -11,7 +11,7 @@ std::string default_job_name(const std::string& job) {
   return name + "_kavir";
 }
 
-std::string job_name_fault(const std::string& name, const std::string& job,
+std::string job_name_fault(const std::string& name, const FeJob& job,
                            const std::filesystem::path& dir) {
   if (name.empty()) return "the job name is empty";
   for (char c : name) {
@@ -26,10 +26,9 @@ std::string job_name_fault(const std::string& name, const std::string& job,
     return t;
   };
   // Case folded: the file systems of Windows do not tell the cases apart.
-  if (fold(name) == fold(job))
-    return "the job would have the deck's name, and kavir's files (" + name +
-           ".dat) would "
-           "replace CalculiX's";
+  if (fold(name) == fold(job.name))
+    return "the job would have " + job.what + ", and kavir's files (" + name +
+           ".dat) would replace " + job.program + "'s";
   // The listing names of the control file hold 80 characters, and kavir
   // builds every file name of a job in 120: the longest is NAME_m.lis.
   if (name.size() + 2 > 80) return "the job name is longer than 78 characters";
@@ -47,4 +46,4 @@ std::string next_command_argument(const std::string& name, const std::filesystem
   return (dir / name).string();
 }
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

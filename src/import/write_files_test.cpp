@@ -1,12 +1,12 @@
-#include "ccx/write_files.h"
+#include "import/write_files.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ccx/import_error.h"
 #include "files.h"
+#include "import/import_error.h"
 #include "run/platform_memory.h"
 #include "temp_dir.h"
 
@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace kavir::ccx {
+namespace kavir::importer {
 namespace {
 
 // A job of two listings and its control file in folder d, over an old job.
@@ -132,4 +132,4 @@ TEST(WriteAllOrNothing, LinksOnTheRealDisk) {
 #endif
 
 }  // namespace
-}  // namespace kavir::ccx
+}  // namespace kavir::importer

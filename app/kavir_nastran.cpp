@@ -1,0 +1,176 @@
+// kavir-nastran PUNCH BULK...: makes a kavir job from a Nastran model. Reads
+// the a-set's stiffness and mass matrices (DMIG cards of the punch file,
+// KAAX and MAAX by default) and the grids of the bulk data, condenses the
+// a-set onto the masters and writes the three FE listings and the control
+// file of the kavir job PUNCH_kavir (--job NAME), whose names Nastran never
+// uses.
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "import/job_name.h"
+#include "kavir_version.h"
+#include "nastran/import_error.h"
+#include "nastran/import_job.h"
+
+namespace {
+
+void usage(std::FILE* to) {
+  std::fprintf(to,
+               "Usage: kavir-nastran [options] [--] PUNCH BULK...\n"
+               "\n"
+               "Makes a kavir job from a Nastran model: reads the a-set's stiffness and mass\n"
+               "matrices from the DMIG cards of the punch file PUNCH and the grids and\n"
+               "coordinate systems of the bulk data BULK, condenses the a-set onto the\n"
+               "masters (grids with their six degrees of freedom), and writes NAME_m.lis,\n"
+               "NAME_n.lis, NAME_e.lis, NAME.fms and the summary NAME_nastran.json beside\n"
+               "PUNCH. Then kavir NAME runs the fit.\n"
+               "\n"
+               "  --job NAME          the kavir job's name (default PUNCH_kavir); never the\n"
+               "                      name of the Nastran job, whose files kavir's would replace\n"
+               "  --matrices K,M      the DMIG matrices to read (default KAAX,MAAX)\n"
+               "  --masters GRIDS     the master grids, e.g. 10,20-25 (default: every grid of\n"
+               "                      the a-set, at most 50)\n"
+               "  --mass-summary FILE the mass summary of a supported model (mass, cog, inertia)\n"
+               "  --neig N            eigenvectors to fit (default: min(10, elastic modes))\n"
+               "  --kind K            kind of computation, -2..2 (default 2)\n"
+               "  --norm N            NORM of the control record (default 0: unit modal mass)\n"
+               "  --mbscode C         MBS input language: 0, 1 or -1 (default -1, both)\n"
+               "  --nstep N           eps steps per pass (default 10)\n"
+               "  --nvar N            variation passes (default 0)\n"
+               "  -h, --help          show this text\n"
+               "      --version       show the program version\n"
+               "\n"
+               "Exit status: 0 on success, 1 when the model cannot be imported (nothing is\n"
+               "written then), 2 for a wrong command line.\n");
+}
+
+bool to_int(std::string_view s, int& v) {
+  const char* end = s.data() + s.size();
+  auto r = std::from_chars(s.data(), end, v);
+  return r.ec == std::errc() && r.ptr == end;
+}
+
+int bad_usage(const std::string& what) {
+  std::fprintf(stderr, "kavir-nastran: %s\n", what.c_str());
+  std::fprintf(stderr, "Try 'kavir-nastran --help'.\n");
+  return 2;
+}
+
+// "K,M": two matrix names of up to eight characters.
+bool matrix_names(std::string_view v, kavir::nastran::MatrixNames& names) {
+  const size_t comma = v.find(',');
+  if (comma == std::string_view::npos) return false;
+  const std::string_view k = v.substr(0, comma), m = v.substr(comma + 1);
+  auto name_ok = [](std::string_view n) {
+    if (n.empty() || n.size() > 8) return false;
+    for (char c : n)
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') return false;
+    return true;
+  };
+  if (!name_ok(k) || !name_ok(m)) return false;
+  names.stiffness = k;
+  names.mass = m;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  kavir::nastran::ImportOptions opt;
+  std::vector<std::string> files;
+  bool options_end = false;
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (options_end || a.empty() || a[0] != '-' || a == "-") {
+      files.emplace_back(a);
+      continue;
+    }
+    if (a == "--") {
+      options_end = true;
+      continue;
+    }
+    if (a == "-h" || a == "--help") {
+      usage(stdout);
+      return 0;
+    }
+    if (a == "--version") {
+      std::printf("kavir-nastran %s\n", KAVIR_VERSION);
+      return 0;
+    }
+    struct IntOption {
+      const char* name;
+      int* value;
+      int lo, hi;
+    };
+    const IntOption ints[] = {
+        {"--neig", &opt.run.neig, 0, 10},      {"--kind", &opt.run.kind, -2, 2},
+        {"--norm", &opt.run.norm, -999, 9999}, {"--mbscode", &opt.run.mbscode, -999, 9999},
+        {"--nstep", &opt.run.nstep, 1, 1000},  {"--nvar", &opt.run.nvar, 0, 1000},
+    };
+    bool taken = false;
+    for (const IntOption& o : ints) {
+      if (a != o.name) continue;
+      if (i + 1 >= argc) return bad_usage(std::string(o.name) + " needs a value");
+      int v = 0;
+      if (!to_int(argv[i + 1], v) || v < o.lo || v > o.hi)
+        return bad_usage(std::string(o.name) + " takes a whole number from " +
+                         std::to_string(o.lo) + " to " + std::to_string(o.hi) + ", not '" +
+                         argv[i + 1] + "'");
+      *o.value = v;
+      ++i;
+      taken = true;
+    }
+    if (taken) continue;
+    if (a == "--masters") {
+      if (i + 1 >= argc) return bad_usage("--masters needs a list of grids");
+      opt.masters = argv[++i];
+      if (opt.masters.empty()) return bad_usage("--masters needs a list of grids");
+      continue;
+    }
+    if (a == "--matrices") {
+      if (i + 1 >= argc) return bad_usage("--matrices needs two matrix names, K,M");
+      if (!matrix_names(argv[i + 1], opt.matrices))
+        return bad_usage("--matrices takes two matrix names K,M of up to 8 letters, not '" +
+                         std::string(argv[i + 1]) + "'");
+      ++i;
+      continue;
+    }
+    if (a == "--mass-summary") {
+      if (i + 1 >= argc) return bad_usage("--mass-summary needs a file");
+      opt.mass_summary = argv[++i];
+      continue;
+    }
+    if (a == "--job") {
+      if (i + 1 >= argc) return bad_usage("--job needs a name");
+      opt.name = argv[++i];
+      continue;
+    }
+    return bad_usage("unknown option " + std::string(a));
+  }
+  if (files.empty()) return bad_usage("no punch file");
+  if (files.size() < 2) return bad_usage("no bulk data file");
+  opt.punch = files[0];
+  for (size_t i = 1; i < files.size(); ++i) opt.bulk.emplace_back(files[i]);
+  try {
+    const kavir::nastran::ImportSummary s = kavir::nastran::import_job(opt);
+    for (const std::string& l : kavir::nastran::summary_lines(s)) std::printf("%s\n", l.c_str());
+    const std::filesystem::path dir = opt.punch.parent_path();
+    const std::string arg = kavir::importer::next_command_argument(s.name, dir);
+    if (arg == s.name && !dir.empty())
+      std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n",
+                  dir.string().c_str());
+    std::printf("Next: kavir %s\n", arg.c_str());
+  } catch (const kavir::nastran::ImportError& e) {
+    std::fprintf(stderr, "kavir-nastran: %s: %s\n", files[0].c_str(), e.what());
+    return 1;
+  } catch (const std::bad_alloc&) {
+    std::fprintf(stderr, "kavir-nastran: %s: out of memory\n", files[0].c_str());
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,27 @@
+// Static (Guyan) condensation of a model onto some of its degrees of freedom:
+//
+//   K_red = K_mm - K_ms K_ss^-1 K_sm,  T = [I; -K_ss^-1 K_sm],  M_red = T^T M T
+#pragma once
+
+#include <Eigen/Dense>
+#include <Eigen/Sparse>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace kavir::importer {
+
+struct Condensed {
+  Eigen::MatrixXd K, M;  // symmetric, in the order of the kept rows
+  int slaves = 0;        // condensed degrees of freedom
+};
+
+// K, M: upper triangles; kept: the rows kept, in their order in the result
+// (each once). Throws ImportError when K_ss cannot be factorised: the kept
+// rows do not hold the structure, and the message names the first free row
+// by row_name(row).
+Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::SparseMatrix<double>& M,
+                         const std::vector<int>& kept,
+                         const std::function<std::string(int row)>& row_name);
+
+}  // namespace kavir::importer

@@ -1,0 +1,122 @@
+#include "import/job_summary.h"
+
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+
+namespace kavir::importer {
+
+double hz(double omega2) {
+  return omega2 > 0.0 ? std::sqrt(omega2) / (2.0 * std::numbers::pi) : 0.0;
+}
+
+namespace {
+
+std::string fmt(const char* f, double v) {
+  char buf[64];
+  std::snprintf(buf, sizeof buf, f, v);
+  return buf;
+}
+
+}  // namespace
+
+std::vector<std::string> mass_lines(const JobSummary& s) {
+  const InertiaTensor j = inertia_about_cog(s.mass);
+  return {"Mass summary (set " + s.mass.set + "): mass " + fmt("%.9g", s.mass.mass) +
+              ", centre of gravity " + fmt("%.9g", s.mass.cog.x()) + " " +
+              fmt("%.9g", s.mass.cog.y()) + " " + fmt("%.9g", s.mass.cog.z()),
+          "  inertia about it: Jxx " + fmt("%.9g", j.jxx) + ", Jyy " + fmt("%.9g", j.jyy) +
+              ", Jzz " + fmt("%.9g", j.jzz) + ", Jxy " + fmt("%.9g", j.jxy) + ", Jxz " +
+              fmt("%.9g", j.jxz) + ", Jyz " + fmt("%.9g", j.jyz)};
+}
+
+std::vector<std::string> rigid_lines(const JobSummary& s, const std::string& all_held) {
+  std::vector<std::string> l;
+  if (s.rigid_modes == 0 && s.admissible_rigid == 0)
+    l.push_back(all_held);
+  else if (s.rigid_modes == 0)
+    l.push_back("Supported: the reduced stiffness matrix has no rigid-body mode");
+  else
+    l.push_back("Rigid-body modes: " + std::to_string(s.rigid_modes) +
+                " (zero frequency), left out of the listing");
+  if (s.rigid_check) {
+    const RigidBodyCheck& c = *s.rigid_check;
+    l.push_back("Rigid-body check (free model, R'M R of the reduced model against the summary):");
+    l.push_back("  mass " + fmt("%.3g", c.mass_rel) + ", centre of gravity " +
+                fmt("%.3g", c.cog_rel) + ", inertia " + fmt("%.3g", c.inertia_rel) +
+                " relative; K R " + fmt("%.3g", c.stiffness_rel) + " relative");
+  }
+  return l;
+}
+
+std::vector<std::string> frequency_lines(const JobSummary& s, const std::string& title,
+                                         const std::string& whole) {
+  std::vector<std::string> l{title};
+  const int n = static_cast<int>(s.reduced_lambda.size());
+  for (int k = 0; k < n; ++k) {
+    std::string line = fmt("  %3.0f", k + 1.0) + fmt("  %14.6g", hz(s.reduced_lambda(k)));
+    if (s.full_lambda && k < s.full_lambda->size()) {
+      const double f = hz((*s.full_lambda)(k)), r = hz(s.reduced_lambda(k));
+      line += fmt("  %14.6g", f);
+      if (f > 0.0) line += fmt("  %+8.2f %%", 100.0 * (r - f) / f);  // f = 0: no percentage
+    }
+    if (k < s.neig) line += "   fitted";
+    l.push_back(line);
+  }
+  if (!s.full_lambda) l.push_back("  " + whole + ": " + s.full_note);
+  return l;
+}
+
+std::vector<std::string> written_lines(const JobSummary& s) {
+  std::vector<std::string> l{"Written (" + std::to_string(s.neig) + " eigenvectors to fit):"};
+  for (const std::string& f : s.files) l.push_back("  " + f);
+  return l;
+}
+
+void add_json(nlohmann::json& j, const JobSummary& s) {
+  using nlohmann::json;
+  j["model_dofs"] = s.model_dofs;
+  j["condensed_dofs"] = s.slave_dofs;
+  const InertiaTensor t = inertia_about_cog(s.mass);
+  j["mass_summary"] = {{"set", s.mass.set},
+                       {"mass", s.mass.mass},
+                       {"centre_of_gravity", {s.mass.cog.x(), s.mass.cog.y(), s.mass.cog.z()}},
+                       {"inertia", {t.jxx, t.jyy, t.jzz, t.jxy, t.jxz, t.jyz}}};
+  j["rigid_body_modes"] = s.rigid_modes;
+  j["admissible_rigid_motions"] = s.admissible_rigid;
+  j["kavir_job"] = s.name;
+  j["rigid_body_ratio"] = s.rigid_ratio;
+  if (s.rigid_check) {
+    const RigidBodyCheck& c = *s.rigid_check;
+    j["rigid_body_check"] = {{"mass", c.mass},
+                             {"centre_of_gravity", {c.cog.x(), c.cog.y(), c.cog.z()}},
+                             {"inertia",
+                              {c.inertia.jxx, c.inertia.jyy, c.inertia.jzz, c.inertia.jxy,
+                               c.inertia.jxz, c.inertia.jyz}},
+                             {"mass_rel", c.mass_rel},
+                             {"centre_of_gravity_rel", c.cog_rel},
+                             {"inertia_rel", c.inertia_rel},
+                             {"stiffness_rel", c.stiffness_rel}};
+  } else {
+    j["rigid_body_check"] = nullptr;
+  }
+  json modes = json::array();
+  for (int k = 0; k < s.reduced_lambda.size(); ++k) {
+    json m = {{"k", k + 1}, {"reduced_hz", hz(s.reduced_lambda(k))}, {"fitted", k < s.neig}};
+    if (s.full_lambda && k < s.full_lambda->size()) {
+      const double f = hz((*s.full_lambda)(k));
+      m["full_hz"] = f;
+      m["rel_diff"] = f > 0.0 ? json((hz(s.reduced_lambda(k)) - f) / f) : json(nullptr);
+    } else {
+      m["full_hz"] = nullptr;
+      m["rel_diff"] = nullptr;
+    }
+    modes.push_back(m);
+  }
+  j["modes"] = modes;
+  j["full_model"] = s.full_lambda ? json("computed") : json(s.full_note);
+  j["neig"] = s.neig;
+  j["files"] = s.files;
+}
+
+}  // namespace kavir::importer

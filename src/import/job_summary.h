@@ -1,0 +1,59 @@
+// What an import did, in the terms both importers share, and its pieces of
+// the summary for the engineer: lines for stdout and fields of the JSON
+// document. Each importer adds what is its own (the FE files, the masters).
+#pragma once
+
+#include <Eigen/Dense>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "fe_listings/listings.h"
+#include "import/mass_props.h"
+#include "import/rigid_check.h"
+
+namespace kavir::importer {
+
+struct JobSummary {
+  std::string name;  // the kavir job written
+  int model_dofs = 0, slave_dofs = 0;
+  MassSummary mass;
+  int rigid_modes = 0;
+  std::vector<double> rigid_ratio;
+  Eigen::VectorXd reduced_lambda;              // elastic, as listed
+  std::optional<Eigen::VectorXd> full_lambda;  // elastic, when compared
+  std::string full_note;                       // why there is no comparison
+  std::optional<RigidBodyCheck> rigid_check;   // free models with a mass summary of their own
+  bool mass_from_matrices = false;             // a free model's mass summary from R'M R
+  int admissible_rigid = 6;                    // rigid motions the supports allow
+  int massless = 0;                            // masters' degrees of freedom without mass
+  int neig = 0;
+  listings::Printed printed;       // the listings' values as a reader gets them
+  std::vector<std::string> files;  // written, full names
+};
+
+// Frequency in Hz of an eigenvalue omega^2 (0 for a negative one).
+double hz(double omega2);
+
+// "Mass summary (set S): mass ..., centre of gravity ..." and the inertia line.
+std::vector<std::string> mass_lines(const JobSummary& s);
+
+// The rigid-body modes (or the support) and the rigid-body check.
+// all_held: the line for a model whose supports hold every rigid motion.
+std::vector<std::string> rigid_lines(const JobSummary& s, const std::string& all_held);
+
+// The listed frequencies against the whole model's: title, then one line per
+// mode, then "  whole: NOTE" when there is no comparison.
+std::vector<std::string> frequency_lines(const JobSummary& s, const std::string& title,
+                                         const std::string& whole);
+
+// "Written (N eigenvectors to fit):" and the files.
+std::vector<std::string> written_lines(const JobSummary& s);
+
+// The shared fields of the JSON summary: model_dofs, condensed_dofs,
+// mass_summary, rigid_body_modes, admissible_rigid_motions, kavir_job,
+// rigid_body_ratio, rigid_body_check, modes, full_model, neig, files.
+void add_json(nlohmann::json& j, const JobSummary& s);
+
+}  // namespace kavir::importer

@@ -1,0 +1,51 @@
+// The eigenpairs of the masters' model (K, M of order 6 N), the rigid-body
+// modes left out, and the lowest frequencies of the whole FE model for
+// comparison.
+#pragma once
+
+#include <Eigen/Dense>
+#include <Eigen/Sparse>
+#include <vector>
+
+namespace kavir::importer {
+
+// The model condensed onto N masters: six degrees of freedom each, rows
+// 6i .. 6i+5 for master i (0-based): translations x, y, z, then rotations.
+struct MastersModel {
+  Eigen::MatrixXd K, M;
+  std::vector<int> numbers;          // node numbers as listed
+  std::vector<Eigen::Vector3d> pos;  // positions
+};
+
+struct ReducedModes {
+  Eigen::VectorXd lambda;           // elastic eigenvalues omega^2, ascending
+  Eigen::MatrixXd vectors;          // columns, unit modal mass (x^T M x = 1), all 6 N rows
+  int rigid = 0;                    // rigid-body modes of K, left out
+  std::vector<double> rigid_ratio;  // the stiffness ratios the rigid count was decided on
+  int massless = 0;                 // degrees of freedom without mass, condensed statically
+};
+
+// The lowest `count` elastic modes (fewer when the order leaves fewer).
+// admissible: the rigid motions the supports allow (admissible_rigid_motions).
+// The eigenvalues are accurate relative to their own size, not to the
+// largest: they are computed as the largest of the inverse problem.
+// Degrees of freedom without mass (a diagonal term of M below 1e-13 of the
+// largest of its kind, translation or rotation) are condensed statically
+// before the solve and their motion is recovered from the others': exact for
+// the eigenvalues, as such a degree of freedom has no inertia. Throws
+// ImportError when the rest of M is not positive definite, or when degrees
+// of freedom without mass have no stiffness of their own either.
+ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& admissible, int count);
+
+// The lowest `count` eigenvalues omega^2 of the whole model (K, M as upper
+// triangles), found by shift-invert Lanczos about a shift sigma below them
+// (sigma < 0 for a free structure, whose rigid-body modes are then among
+// them); scale: the size of the eigenvalues sought (e.g. the reduced model's
+// lowest elastic one), which makes the iteration's convergence test
+// relative. M may be singular. Every pair is checked by its residual. Empty
+// when the iteration does not converge or a residual is too large.
+Eigen::VectorXd full_model_eigenvalues(const Eigen::SparseMatrix<double>& K,
+                                       const Eigen::SparseMatrix<double>& M, int count,
+                                       double sigma, double scale);
+
+}  // namespace kavir::importer

@@ -1,0 +1,188 @@
+#include "nastran/import_job.h"
+
+#include <algorithm>
+
+#include "import/guyan.h"
+#include "import/job_name.h"
+#include "import/job_steps.h"
+#include "import/rigid_check.h"
+#include "kavir_version.h"
+#include "nastran/import_error.h"
+#include "nastran/mass_file.h"
+#include "nastran/master_grids.h"
+
+namespace kavir::nastran {
+
+namespace {
+
+const char* const kDirName[6] = {"T1", "T2", "T3", "R1", "R2", "R3"};
+
+// The bulk data of several files as one: their grids and systems together;
+// a grid or system in two files must be given alike in both.
+BulkData read_all_bulk(const std::vector<std::filesystem::path>& files) {
+  BulkData all = read_bulk_data(files.front());
+  for (size_t i = 1; i < files.size(); ++i) {
+    BulkData more = read_bulk_data(files[i]);
+    const int offset = static_cast<int>(all.files.size());
+    for (const std::string& f : more.files) all.files.push_back(f);
+    for (auto& [id, g] : more.grids) {
+      g.place.file += offset;
+      const auto [it, added] = all.grids.emplace(id, g);
+      const GridCard& a = it->second;
+      if (!added && (a.cp != g.cp || a.cd != g.cd || a.x != g.x || a.ps != g.ps))
+        throw ImportError(all.where(g.place) + ": grid " + std::to_string(id) +
+                          " differs from its GRID card at " + all.where(a.place));
+    }
+    for (auto& [id, c] : more.systems) {
+      c.place.file += offset;
+      const auto [it, added] = all.systems.emplace(id, c);
+      const CoordCard& a = it->second;
+      if (!added && (a.card != c.card || a.rid != c.rid || a.a != c.a || a.b != c.b || a.c != c.c ||
+                     a.grids != c.grids))
+        throw ImportError(all.where(c.place) + ": coordinate system " + std::to_string(id) +
+                          " differs from its card at " + all.where(a.place));
+    }
+    for (auto& [id, o] : more.other_systems) {
+      o.second.file += offset;
+      all.other_systems.emplace(id, o);
+    }
+  }
+  return all;
+}
+
+// The upper triangle of a symmetric matrix stored whole.
+Eigen::SparseMatrix<double> upper(const Eigen::SparseMatrix<double>& A) {
+  return A.triangularView<Eigen::Upper>();
+}
+
+// The lowest `count` eigenvalues of the a-set about sigma: a dense solve up
+// to dense_limit degrees of freedom (its rigid-body modes as zeros), else
+// shift-invert Lanczos.
+Eigen::VectorXd aset_eigenvalues(const ASetModel& a, int count, double sigma, double scale,
+                                 int dense_limit) {
+  const Eigen::Index n = a.K.rows();
+  if (n > dense_limit)
+    return importer::full_model_eigenvalues(upper(a.K), upper(a.M), count, sigma, scale);
+  importer::MastersModel whole;
+  whole.K = Eigen::MatrixXd(a.K);
+  whole.M = Eigen::MatrixXd(a.M);
+  whole.numbers = a.grids;
+  whole.pos = a.positions;
+  importer::ReducedModes m;
+  try {
+    m = importer::reduced_modes(whole, Eigen::MatrixXd::Identity(6, 6), count);
+  } catch (const ImportError&) {
+    return {};  // no comparison, which the summary says
+  }
+  const int rigid = std::min(m.rigid, count);
+  Eigen::VectorXd out = Eigen::VectorXd::Zero(rigid + m.lambda.size());
+  out.tail(m.lambda.size()) = m.lambda;
+  return out.head(std::min<Eigen::Index>(out.size(), count));
+}
+
+}  // namespace
+
+ImportSummary import_job(const ImportOptions& opt) {
+  if (opt.bulk.empty()) throw ImportError("no bulk data file");
+  ImportSummary s;
+  s.punch = opt.punch.string();
+  for (const auto& b : opt.bulk) s.bulk.push_back(b.string());
+  s.matrices = opt.matrices;
+  const std::string stem = opt.punch.stem().string();
+  const std::filesystem::path dir = opt.punch.parent_path();
+  s.name = opt.name.empty() ? importer::default_job_name(stem) : opt.name;
+  // Never the name of the Nastran job: of the punch file or of a bulk data file.
+  std::vector<std::string> fe_names = {stem};
+  for (const auto& b : opt.bulk) fe_names.push_back(b.stem().string());
+  for (const std::string& fe : fe_names) {
+    const std::string fault =
+        importer::job_name_fault(s.name, {fe, "the Nastran job's name", "Nastran"}, dir);
+    if (!fault.empty()) throw ImportError("cannot make the kavir job " + s.name + ": " + fault);
+  }
+
+  const DmigSet dmig = read_dmig(opt.punch, {opt.matrices.stiffness, opt.matrices.mass});
+  const ASetModel aset = make_aset_model(dmig, read_all_bulk(opt.bulk));
+  s.aset_grids = static_cast<int>(aset.grids.size());
+  s.model_dofs = 6 * s.aset_grids;
+  s.masters = select_master_grids(aset.grids, opt.masters, s.punch);
+  const int nm = static_cast<int>(s.masters.size());
+
+  // The masters' model: the a-set itself, or its condensation onto them.
+  importer::MastersModel model;
+  model.numbers = s.masters;
+  std::vector<int> rows;
+  for (int g : s.masters) {
+    const size_t k = static_cast<size_t>(std::lower_bound(aset.grids.begin(), aset.grids.end(), g) -
+                                         aset.grids.begin());
+    model.pos.push_back(aset.positions[k]);
+    for (int c = 0; c < 6; ++c) rows.push_back(6 * static_cast<int>(k) + c);
+  }
+  s.positions = model.pos;
+  const bool all = nm == s.aset_grids;
+  if (all) {
+    model.K = Eigen::MatrixXd(aset.K);
+    model.M = Eigen::MatrixXd(aset.M);
+  } else {
+    importer::Condensed c =
+        importer::guyan_condense(upper(aset.K), upper(aset.M), rows, [&](int row) {
+          return "grid " + std::to_string(aset.grids[static_cast<size_t>(row / 6)]) +
+                 " component " + kDirName[row % 6];
+        });
+    model.K = std::move(c.K);
+    model.M = std::move(c.M);
+    s.slave_dofs = c.slaves;
+  }
+
+  s.admissible_rigid = 6;  // the a-set's supports are not known: all six may be free
+  const importer::ReducedModes modes =
+      importer::listed_modes(model, Eigen::MatrixXd::Identity(6, 6), opt.run.neig, s);
+
+  // The mass summary: R'M R of the a-set for a free model, else the file's.
+  const bool free = modes.rigid == 6;
+  if (!opt.mass_summary.empty()) {
+    s.mass = read_mass_file(opt.mass_summary);
+    s.mass_source = "file";
+  } else if (free) {
+    s.mass = importer::summary_from_check(
+        importer::rigid_body_check(aset.K, aset.M, aset.positions), "a-set, R'M R");
+    s.mass_source = "matrices";
+    s.mass_from_matrices = true;
+  } else {
+    throw ImportError(
+        "the model is supported (" + std::to_string(modes.rigid) +
+        " of the six rigid-body motions free): its mass cannot be taken from the matrices; give "
+        "the mass summary with --mass-summary FILE");
+  }
+  if (free) {
+    importer::RigidBodyCheck check = importer::rigid_body_check(model.K, model.M, model.pos);
+    importer::compare_with_summary(check, model.pos, s.mass);
+    s.rigid_check = check;
+  }
+
+  const std::vector<std::string> titles = {
+      "Model " + opt.punch.filename().string() + ", condensed onto " + std::to_string(nm) +
+          " masters",
+      "Written by kavir-nastran " KAVIR_VERSION " from the matrices " + opt.matrices.stiffness +
+          ", " + opt.matrices.mass};
+  const importer::JobFiles files =
+      importer::make_job_files(s.name, model.numbers, model.pos, s.mass, model.K, modes.lambda,
+                               modes.vectors, opt.run, titles);
+  s.neig = files.neig;
+  s.printed = files.printed;
+
+  if (all) {
+    s.full_note = "not computed: the masters are every grid of the a-set";
+  } else {
+    const double scale = modes.lambda.size() > 0 ? modes.lambda(0) : 1.0;
+    importer::compare_whole_model(s, [&](int count, double sigma) {
+      return aset_eigenvalues(aset, count, sigma, scale, opt.dense_limit);
+    });
+  }
+
+  s.json = (dir / (s.name + "_nastran.json")).string();
+  importer::write_job(
+      s, files, dir, s.json, [&s] { return summary_json(s); }, opt.disk, "kavir-nastran");
+  return s;
+}
+
+}  // namespace kavir::nastran

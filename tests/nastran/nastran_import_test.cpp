@@ -1,0 +1,259 @@
+// kavir-nastran on punch files made from CalculiX models: the masters' model
+// that kavir-ccx condenses, written as KAAX and MAAX of grids at the masters,
+// must give the listings kavir-ccx gives; and the program's messages.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <Eigen/Dense>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "ccx/deck.h"
+#include "ccx/import_job.h"
+#include "ccx/masters.h"
+#include "ccx/matrix_files.h"
+#include "ccx/reduction.h"
+#include "ccx_decks.h"
+#include "files.h"
+#include "nastran/import_error.h"
+#include "nastran/import_job.h"
+#include "nastran_writer.h"
+#include "temp_dir.h"
+
+namespace kavir::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A CalculiX model run through ccx and condensed by kavir-ccx's reduction.
+struct Condensed {
+  std::vector<ccx::Master> masters;
+  Eigen::MatrixXd K, M;
+};
+
+Condensed condense(const fs::path& dir, const std::string& job) {
+  Condensed c;
+  const ccx::Deck deck = ccx::read_deck(dir / (job + ".inp"));
+  c.masters = ccx::select_masters(deck, "");
+  ccx::FullModel full;
+  full.dofs = ccx::read_dof_file(dir / (job + ".dof"));
+  full.K = ccx::upper_matrix(ccx::read_matrix_file(dir / (job + ".sti")));
+  full.M = ccx::upper_matrix(ccx::read_matrix_file(dir / (job + ".mas")));
+  const ccx::Reduced red = ccx::guyan_reduce(full, c.masters, job + ".dof");
+  c.K = red.K;
+  c.M = red.M;
+  return c;
+}
+
+// The punch file and bulk data of the condensed model: grids at the masters
+// (numbered as their REF NODEs), one in a CORD2R system, one with its
+// components in a rotated CD system.
+void write_nastran(const fs::path& dir, const Condensed& c, const DmigStyle& style, double k_unit,
+                   double m_unit, double length) {
+  std::vector<NastranGrid> grids;
+  NastranSystem sys{7, {1.0 * length, 2.0 * length, 0.5 * length}, Eigen::Matrix3d::Identity()};
+  sys.axes = Eigen::AngleAxisd(0.4, Eigen::Vector3d(1, 2, 3).normalized()).toRotationMatrix();
+  for (size_t i = 0; i < c.masters.size(); ++i) {
+    NastranGrid g{c.masters[i].ref_node, c.masters[i].pos * length};
+    if (i == 0) g.cp = 7;
+    if (i == 1) g.cd = 7;
+    grids.push_back(g);
+  }
+  std::ofstream(dir / "model.pch")
+      << nastran_dmig("KAAX", grids, {sys}, Eigen::MatrixXd(c.K * k_unit).sparseView(), style)
+      << nastran_dmig("MAAX", grids, {sys}, Eigen::MatrixXd(c.M * m_unit).sparseView(), style);
+  std::ofstream(dir / "model.bdf") << nastran_bulk(grids, {sys}, style.field);
+}
+
+// The numbers of a listing, in order (E fields may touch), and the rest.
+void tokens(const std::string& text, std::vector<double>& numbers, std::string& words) {
+  static const std::regex number(R"([-+]?(\d+\.?\d*|\.\d+)([EeDd][-+]?\d+)?)");
+  auto at = text.begin();
+  for (std::sregex_iterator it(text.begin(), text.end(), number), end; it != end; ++it) {
+    words.append(at, text.begin() + it->position());
+    words += '#';
+    numbers.push_back(std::stod(it->str()));
+    at = text.begin() + it->position() + it->length();
+  }
+  words.append(at, text.end());
+  // The blanks before a number depend on its sign.
+  words.erase(std::remove_if(words.begin(), words.end(), [](char c) { return c == ' '; }),
+              words.end());
+}
+
+// The listings of two jobs alike but for rounding: the same words and
+// numbers agreeing to rel of themselves or of the largest of the listing
+// (the zeros of a mode shape are rounding of its largest entries).
+void expect_same_listing(const fs::path& a, const fs::path& b, double rel) {
+  SCOPED_TRACE(a.filename().string());
+  std::vector<double> na, nb;
+  std::string wa, wb;
+  tokens(read_file(a), na, wa);
+  tokens(read_file(b), nb, wb);
+  ASSERT_EQ(wa, wb);
+  ASSERT_EQ(na.size(), nb.size());
+  double top = 0.0;
+  for (double v : na) top = std::max(top, std::abs(v));
+  for (size_t i = 0; i < na.size(); ++i)
+    ASSERT_NEAR(na[i], nb[i], rel * (std::abs(na[i]) + top)) << "number " << i;
+}
+
+struct Style {
+  const char* name;
+  DmigStyle dmig;
+  double rel;  // agreement of the listings: the digits the punch file keeps
+};
+void PrintTo(const Style& s, std::ostream* os) {
+  *os << s.name;
+}
+
+const Style kStyles[] = {
+    {"large_ifo6_upper", {.field = NastranField::kLarge, .ifo = 6}, 1e-6},
+    {"large_ifo1_d", {.field = NastranField::kLarge, .ifo = 1, .d_exponent = true}, 1e-6},
+    {"free_ifo1", {.field = NastranField::kFree, .ifo = 1}, 1e-6},
+};
+
+class NastranLikeCcx : public ::testing::TestWithParam<Style> {};
+
+// A free bracket whose mass both take from R'M R, and a clamped one whose
+// mass summary kavir-nastran is given in a file.
+TEST_P(NastranLikeCcx, SameListingsAsKavirCcx) {
+  if (!have_ccx()) GTEST_SKIP() << "ccx (Debian package calculix-ccx) is not installed";
+  for (bool supported : {false, true}) {
+    SCOPED_TRACE(supported ? "clamped" : "free");
+    const fs::path dir =
+        temp_dir(std::string("like_ccx_") + GetParam().name + (supported ? "_clamped" : "_free"));
+    write_deck(dir, "model",
+               {.shape = DeckPlan::Shape::kBracket, .supported = supported, .emas = supported});
+    std::string log;
+    ASSERT_TRUE(run_ccx(dir, "model", &log)) << log;
+    ccx::ImportOptions copt;
+    copt.job = dir / "model";
+    copt.full = false;
+    const ccx::ImportSummary cs = ccx::import_job(copt);
+
+    const fs::path nd = dir / "nastran";
+    fs::create_directories(nd);
+    write_nastran(nd, condense(dir, "model"), GetParam().dmig, 1.0, 1.0, 1.0);
+    nastran::ImportOptions nopt;
+    nopt.punch = nd / "model.pch";
+    nopt.bulk = {nd / "model.bdf"};
+    if (supported) {
+      const importer::InertiaTensor j = importer::inertia_about_cog(cs.mass);
+      char buf[512];
+      std::snprintf(
+          buf, sizeof buf,
+          "mass %.17g\ncog %.17g %.17g %.17g\ninertia %.17g %.17g %.17g %.17g %.17g %.17g\n",
+          cs.mass.mass, cs.mass.cog.x(), cs.mass.cog.y(), cs.mass.cog.z(), j.jxx, j.jyy, j.jzz,
+          j.jxy, j.jyz, j.jxz);
+      std::ofstream(nd / "mass.txt") << buf;
+      nopt.mass_summary = nd / "mass.txt";
+    }
+    const nastran::ImportSummary ns = nastran::import_job(nopt);
+    EXPECT_EQ(ns.name, "model_kavir");
+    EXPECT_EQ(ns.rigid_modes, supported ? 0 : 6);
+    EXPECT_EQ(ns.mass_source, supported ? "file" : "matrices");
+    for (const char* f : {"model_kavir_m.lis", "model_kavir_n.lis", "model_kavir_e.lis"})
+      expect_same_listing(dir / f, nd / f, GetParam().rel);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, NastranLikeCcx, ::testing::ValuesIn(kStyles),
+                         ::testing::PrintToStringParamName());
+
+// A chain of 60 grids along x, springs between neighbours in all six
+// directions and to the ground at grid 10, a unit mass at every degree of
+// freedom; grids numbered 10, 20, ...
+void write_chain(const fs::path& dir) {
+  const int n = 60;
+  std::vector<NastranGrid> grids;
+  for (int i = 0; i < n; ++i) grids.push_back({10 * (i + 1), Eigen::Vector3d(i, 0, 0)});
+  Eigen::MatrixXd K = Eigen::MatrixXd::Zero(6 * n, 6 * n);
+  for (int i = 0; i + 1 < n; ++i)
+    for (int c = 0; c < 6; ++c) {
+      const int a = 6 * i + c, b = 6 * (i + 1) + c;
+      K(a, a) += 1e3;
+      K(b, b) += 1e3;
+      K(a, b) -= 1e3;
+      K(b, a) -= 1e3;
+    }
+  for (int c = 0; c < 6; ++c) K(c, c) += 1e3;
+  const Eigen::MatrixXd M = Eigen::MatrixXd::Identity(6 * n, 6 * n);
+  std::ofstream(dir / "chain.pch") << nastran_dmig("KAAX", grids, {}, K.sparseView(), {})
+                                   << nastran_dmig("MAAX", grids, {}, M.sparseView(), {});
+  std::ofstream(dir / "chain.bdf") << nastran_bulk(grids, {}, NastranField::kLarge);
+  std::ofstream(dir / "mass.txt") << "mass 60\ncog 29.5 0 0\ninertia 0 18000 18000 0 0 0\n";
+}
+
+// The program itself: exit status and messages, and nothing written on a fault.
+TEST(KavirNastranProgram, ExitStatusAndMessages) {
+  const fs::path dir = temp_dir("nastran_program");
+  write_chain(dir);
+  struct Case {
+    const char* args;
+    int status;
+    const char* out;  // part of stdout
+    const char* err;  // part of stderr
+  };
+  const Case cases[] = {
+      {"--help", 0, "Usage: kavir-nastran", ""},
+      {"--version", 0, "kavir-nastran 1.1", ""},
+      {"", 2, "", "kavir-nastran: no punch file"},
+      {"chain.pch", 2, "", "kavir-nastran: no bulk data file"},
+      {"--neig 11 chain.pch chain.bdf", 2, "", "--neig takes a whole number from 0 to 10"},
+      {"--matrices KAAX chain.pch chain.bdf", 2, "", "--matrices takes two matrix names K,M"},
+      {"--bogus chain.pch chain.bdf", 2, "", "unknown option --bogus"},
+      {"--matrices KXX,MAAX --masters 10-50 chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: chain.pch: no DMIG matrix KXX in the file\n"},
+      {"chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: the a-set of chain.pch has 60 grids, more than the 50 masters "
+       "kavir takes; choose the masters with --masters GRIDS (e.g. --masters 10,20-25)\n"},
+      {"--masters 10-100 chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: the model is supported (0 of the six rigid-body motions free): "
+       "its mass cannot be taken from the matrices; give the mass summary with --mass-summary "
+       "FILE\n"},
+      {"--masters 50-40 chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: --masters: the range '50-40' runs backwards\n"},
+      {"--masters 10,x chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: --masters: 'x' is not a grid id (a whole number above 0) or a "
+       "range A-B\n"},
+      {"--masters 10,,20 chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: --masters: an empty item in '10,,20'\n"},
+      {"--masters 1-5 chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: --masters 1-5 takes no grid of the a-set of chain.pch\n"},
+      {"--masters 10,15 chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: grid 15 of --masters is not in the a-set of chain.pch\n"},
+      {"--masters 10-200 --mass-summary nothing.txt chain.pch chain.bdf", 1, "",
+       "kavir-nastran: chain.pch: nothing.txt: cannot open the mass summary\n"},
+      {"--job chain --masters 10-100 chain.pch chain.bdf", 1, "",
+       "cannot make the kavir job chain: the job would have the Nastran job's name, and kavir's "
+       "files (chain.dat) would replace Nastran's"},
+      {"--job CHAIN --masters 10-100 chain.pch chain.bdf", 1, "", "the Nastran job's name"},
+      {"--masters 10-100 --mass-summary mass.txt chain.pch chain.bdf", 0, "Next: kavir chain_kavir",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    const bool ok = c.status == 0;
+    if (!ok) fs::remove(dir / "chain_kavir.fms");
+    const std::string cmd =
+        "cd '" + dir.string() + "' && '" KAVIR_NASTRAN_EXE "' " + c.args + " >out.txt 2>err.txt";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st));
+    EXPECT_EQ(WEXITSTATUS(st), c.status);
+    EXPECT_NE(read_file(dir / "out.txt").find(c.out), std::string::npos);
+    EXPECT_NE(read_file(dir / "err.txt").find(c.err), std::string::npos)
+        << read_file(dir / "err.txt");
+    if (c.status == 1) {
+      EXPECT_FALSE(fs::exists(dir / "chain_kavir.fms"));
+    }
+  }
+  EXPECT_TRUE(fs::exists(dir / "chain_kavir_nastran.json"));
+}
+
+}  // namespace
+}  // namespace kavir::testing
