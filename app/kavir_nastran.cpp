@@ -166,7 +166,13 @@ int main(int argc, char** argv) {
                   dir.string().c_str());
     std::printf("Next: kavir %s\n", arg.c_str());
   } catch (const kavir::nastran::ImportError& e) {
-    std::fprintf(stderr, "kavir-nastran: %s: %s\n", files[0].c_str(), e.what());
+    // A message that names a file (the punch file with its line, the mass
+    // summary) stands as it is; the others are about the punch file's model.
+    const std::string what = e.what();
+    if (what.rfind(files[0], 0) == 0)
+      std::fprintf(stderr, "kavir-nastran: %s\n", what.c_str());
+    else
+      std::fprintf(stderr, "kavir-nastran: %s: %s\n", files[0].c_str(), what.c_str());
     return 1;
   } catch (const std::bad_alloc&) {
     std::fprintf(stderr, "kavir-nastran: %s: out of memory\n", files[0].c_str());

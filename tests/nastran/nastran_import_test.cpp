@@ -208,7 +208,7 @@ TEST(KavirNastranProgram, ExitStatusAndMessages) {
       {"--matrices KAAX chain.pch chain.bdf", 2, "", "--matrices takes two matrix names K,M"},
       {"--bogus chain.pch chain.bdf", 2, "", "unknown option --bogus"},
       {"--matrices KXX,MAAX --masters 10-50 chain.pch chain.bdf", 1, "",
-       "kavir-nastran: chain.pch: chain.pch: no DMIG matrix KXX in the file\n"},
+       "kavir-nastran: chain.pch: no DMIG matrix KXX in the file\n"},
       {"chain.pch chain.bdf", 1, "",
        "kavir-nastran: chain.pch: the a-set of chain.pch has 60 grids, more than the 50 masters "
        "kavir takes; choose the masters with --masters GRIDS (e.g. --masters 10,20-25)\n"},
