@@ -1,10 +1,11 @@
 # What a user installs: the program, its manual page, the documentation and
 # the example job; and the Debian package made from that by `cpack -G DEB`.
 # Tests, benchmarks and the test-job generator stay in the build folder.
-# The Windows zip (scripts/build-windows, `cpack -G ZIP`): kavir.exe and
-# kavir-ccx.exe, README.md with docs/, LICENSE, the manual pages as text and
-# the example jobs, all in one folder kavir-VERSION-win64. Text files get
-# CR LF line ends on the way, as Windows editors expect them.
+# The Windows zip (scripts/build-windows, `cpack -G ZIP`): kavir.exe,
+# kavir-ccx.exe and kavir-nastran.exe, README.md with docs/, LICENSE, the
+# manual pages as text and the example jobs, all in one folder
+# kavir-VERSION-win64. Text files get CR LF line ends on the way, as Windows
+# editors expect them.
 if(WIN32)
   set(kavir_win_stage ${PROJECT_BINARY_DIR}/windows-docs)
   set(kavir_win_files)
@@ -21,7 +22,7 @@ if(WIN32)
   endforeach()
   # The manual pages rendered as plain text: no bold or underline by
   # overstriking, which a Windows editor would show as doubled letters.
-  foreach(page kavir kavir-ccx)
+  foreach(page kavir kavir-ccx kavir-nastran)
     add_custom_command(
       OUTPUT ${kavir_win_stage}/${page}.txt
       COMMAND sh -c "groff -man -Tascii -P-cbu \"$0\" | sed 's/$/\\r/' > \"$1\""
@@ -32,7 +33,7 @@ if(WIN32)
   endforeach()
   add_custom_target(kavir_windows_docs DEPENDS ${kavir_win_files})
 
-  install(TARGETS kavir kavir-ccx RUNTIME DESTINATION .)
+  install(TARGETS kavir kavir-ccx kavir-nastran RUNTIME DESTINATION .)
   install(DIRECTORY ${kavir_win_stage}/ DESTINATION .)
   install(FILES ${PROJECT_SOURCE_DIR}/docs/example-page.png DESTINATION docs)
   set(CPACK_GENERATOR ZIP)
@@ -46,12 +47,12 @@ endif()
 
 include(GNUInstallDirs)
 
-install(TARGETS kavir kavir-ccx RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS kavir kavir-ccx kavir-nastran RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 # The manual pages go in gzipped, as Debian keeps its manual pages; -n leaves
 # the name and time stamp out of the gzip header so that packages repeat.
 find_program(KAVIR_GZIP gzip)
-foreach(page kavir kavir-ccx)
+foreach(page kavir kavir-ccx kavir-nastran)
   set(src ${PROJECT_SOURCE_DIR}/docs/${page}.1)
   if(KAVIR_GZIP)
     set(gz ${PROJECT_BINARY_DIR}/${page}.1.gz)
@@ -95,7 +96,9 @@ total mass, the first moments, the inertia tensor and the modal masses of the
 FE model, and writes a report in German, input files for the MBS program
 vorsla, a machine-readable result (JSON) and a result page (HTML).
 kavir-ccx makes the job from a CalculiX model: it condenses the model onto
-rigid-body masters and writes the FE listings that kavir reads.")
+rigid-body masters and writes the FE listings that kavir reads. kavir-nastran
+makes it from the DMIG matrices of a Nastran punch file and the grids of the
+bulk data, condensed onto master grids.")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER ${KAVIR_DEB_MAINTAINER})
