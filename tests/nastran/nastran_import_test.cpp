@@ -255,5 +255,75 @@ TEST(KavirNastranProgram, ExitStatusAndMessages) {
   EXPECT_TRUE(fs::exists(dir / "chain_kavir_nastran.json"));
 }
 
+// Lumped masses without rotary inertia: the a-set's rotations have no mass
+// and are condensed statically before its eigen solve, which must then give
+// the eigenvalues of K_tt - K_tr K_rr^-1 K_rt with M_tt. The same model in SI
+// and in millimetre-tonne-second (translational stiffness and mass times
+// 1e-3, rotational stiffness times 1e3, lengths times 1e3) has the same
+// eigenvalues.
+TEST(KavirNastranImport, MasslessRotationsAreCondensedInAnyUnits) {
+  struct Units {
+    const char* name;
+    double length, kt, kr, ktr, mass;
+  };
+  std::vector<Eigen::VectorXd> found;
+  for (const Units& u : {Units{"si", 1, 1, 1, 1, 1}, Units{"mm", 1e3, 1e-3, 1e3, 1, 1e-3}}) {
+    SCOPED_TRACE(u.name);
+    const fs::path dir = temp_dir(std::string("nastran_massless_") + u.name);
+    const int n = 12;
+    std::vector<NastranGrid> grids;
+    for (int i = 0; i < n; ++i)
+      grids.push_back({10 * (i + 1), Eigen::Vector3d(u.length * i, 0, 0)});
+    Eigen::MatrixXd K = Eigen::MatrixXd::Zero(6 * n, 6 * n);
+    for (int i = 0; i + 1 < n; ++i)
+      for (int c = 0; c < 6; ++c) {
+        const double k = (c < 3 ? 1e3 * u.kt : 5e3 * u.kr) * (1.0 + 0.1 * i);
+        const int a = 6 * i + c, b = 6 * (i + 1) + c;
+        K(a, a) += k;
+        K(b, b) += k;
+        K(a, b) -= k;
+        K(b, a) -= k;
+      }
+    // Each grid's y translation coupled to its z rotation, and grid 10 held.
+    for (int i = 0; i < n; ++i) {
+      K(6 * i + 1, 6 * i + 5) += 200 * u.ktr;
+      K(6 * i + 5, 6 * i + 1) += 200 * u.ktr;
+      K(6 * i + 1, 6 * i + 1) += 100 * u.kt;
+      K(6 * i + 5, 6 * i + 5) += 1e3 * u.kr;
+    }
+    for (int c = 0; c < 6; ++c) K(c, c) += 1e3 * (c < 3 ? u.kt : u.kr);
+    Eigen::MatrixXd M = Eigen::MatrixXd::Zero(6 * n, 6 * n);
+    for (int i = 0; i < n; ++i)
+      for (int c = 0; c < 3; ++c) M(6 * i + c, 6 * i + c) = u.mass * (1.0 + 0.05 * i);
+    std::ofstream(dir / "free.pch") << nastran_dmig("KAAX", grids, {}, K.sparseView(), {})
+                                    << nastran_dmig("MAAX", grids, {}, M.sparseView(), {});
+    std::ofstream(dir / "free.bdf") << nastran_bulk(grids, {}, NastranField::kLarge);
+    std::ofstream(dir / "mass.txt") << "mass " << 14.7 * u.mass << "\ncog " << 5.5 * u.length
+                                    << " 0 0\ninertia 1 200 200 0 0 0\n";
+    nastran::ImportOptions opt;
+    opt.punch = dir / "free.pch";
+    opt.bulk = {dir / "free.bdf"};
+    opt.masters = "40,80,120";
+    opt.mass_summary = dir / "mass.txt";
+    const nastran::ImportSummary s = nastran::import_job(opt);
+    ASSERT_TRUE(s.full_lambda.has_value()) << s.full_note;
+
+    // The reference: rotations condensed by hand, then the dense solve.
+    std::vector<int> t, r;
+    for (int i = 0; i < 6 * n; ++i) (i % 6 < 3 ? t : r).push_back(i);
+    const Eigen::MatrixXd Ktt = K(t, t), Ktr = K(t, r), Krr = K(r, r);
+    const Eigen::MatrixXd Kc = Ktt - Ktr * Krr.ldlt().solve(Ktr.transpose());
+    const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> ref(Kc, M(t, t));
+    const Eigen::VectorXd& got = *s.full_lambda;
+    ASSERT_GE(got.size(), 1);
+    for (Eigen::Index j = 0; j < got.size(); ++j)
+      EXPECT_NEAR(got(j), ref.eigenvalues()(j), 1e-9 * ref.eigenvalues()(j)) << "mode " << j + 1;
+    found.push_back(got);
+  }
+  ASSERT_EQ(found[0].size(), found[1].size());
+  for (Eigen::Index j = 0; j < found[0].size(); ++j)
+    EXPECT_NEAR(found[1](j), found[0](j), 1e-9 * found[0](j)) << "mode " << j + 1;
+}
+
 }  // namespace
 }  // namespace kavir::testing
