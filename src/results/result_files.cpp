@@ -8,30 +8,6 @@
 
 namespace kavir {
 
-namespace {
-
-size_t name_start(std::string_view name) {
-  size_t b = 0;
-  for (size_t i = 0; i < name.size(); ++i)
-    if (is_dir_separator(name[i])) b = i + 1;
-  return b;
-}
-
-}  // namespace
-
-std::string with_extension(std::string_view name, std::string_view ext) {
-  const size_t b = name_start(name);
-  const size_t dot = name.find('.', b);
-  return std::string(name.substr(0, dot == std::string_view::npos ? name.size() : dot)) + "." +
-         std::string(ext);
-}
-
-std::string base_name(std::string_view name) {
-  std::string_view part = name.substr(name_start(name));
-  const size_t dot = part.find('.');
-  return std::string(part.substr(0, dot == std::string_view::npos ? part.size() : dot));
-}
-
 std::unique_ptr<LineWriter> complete_text_file(Platform& platform, const std::string& name,
                                                std::string_view text) {
   std::string why;

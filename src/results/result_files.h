@@ -13,13 +13,6 @@
 
 namespace kavir {
 
-// The name with its extension (after the last dot of the name part) replaced;
-// a name part without a dot gets one.
-std::string with_extension(std::string_view name, std::string_view ext);
-
-// The name part of a file name: no directory, no extension.
-std::string base_name(std::string_view name);
-
 // The new file with the text, complete under its temporary name (to be
 // closed, which replaces the old one). Null, with a message on the console,
 // when it cannot be created or written.

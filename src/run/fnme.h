@@ -2,6 +2,7 @@
 // extension, in place.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 #include "records/text_field.h"
@@ -18,6 +19,13 @@ namespace kavir {
 // blanks inside it and only its trailing padding counts as blank. The first
 // dot of the name part starts the extension.
 void FNME(Text120& DIRNAME, Text120& FILENAME, std::string_view extension, int& RESULT);
+
+// The name with its extension (the name part's first dot on) replaced; a
+// name part without a dot gets one.
+std::string with_extension(std::string_view name, std::string_view ext);
+
+// The name part of a file name: no directory, no extension.
+std::string base_name(std::string_view name);
 
 inline bool is_dir_separator(char c) {
   return c == '\\' || c == '/';
