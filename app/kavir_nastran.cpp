@@ -5,13 +5,13 @@
 // file of the kavir job PUNCH_kavir (--job NAME), whose names Nastran never
 // uses.
 #include <cctype>
-#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "import/int_options.h"
 #include "import/job_name.h"
 #include "kavir_version.h"
 #include "nastran/import_error.h"
@@ -47,12 +47,6 @@ void usage(std::FILE* to) {
                "\n"
                "Exit status: 0 on success, 1 when the model cannot be imported (nothing is\n"
                "written then), 2 for a wrong command line.\n");
-}
-
-bool to_int(std::string_view s, int& v) {
-  const char* end = s.data() + s.size();
-  auto r = std::from_chars(s.data(), end, v);
-  return r.ec == std::errc() && r.ptr == end;
 }
 
 int bad_usage(const std::string& what) {
@@ -102,30 +96,16 @@ int main(int argc, char** argv) {
       std::printf("kavir-nastran %s\n", KAVIR_VERSION);
       return 0;
     }
-    struct IntOption {
-      const char* name;
-      int* value;
-      int lo, hi;
-    };
-    const IntOption ints[] = {
+    const std::vector<kavir::importer::IntOption> ints = {
         {"--neig", &opt.run.neig, 0, 10},      {"--kind", &opt.run.kind, -2, 2},
         {"--norm", &opt.run.norm, -999, 9999}, {"--mbscode", &opt.run.mbscode, -999, 9999},
         {"--nstep", &opt.run.nstep, 1, 1000},  {"--nvar", &opt.run.nvar, 0, 1000},
     };
-    bool taken = false;
-    for (const IntOption& o : ints) {
-      if (a != o.name) continue;
-      if (i + 1 >= argc) return bad_usage(std::string(o.name) + " needs a value");
-      int v = 0;
-      if (!to_int(argv[i + 1], v) || v < o.lo || v > o.hi)
-        return bad_usage(std::string(o.name) + " takes a whole number from " +
-                         std::to_string(o.lo) + " to " + std::to_string(o.hi) + ", not '" +
-                         argv[i + 1] + "'");
-      *o.value = v;
-      ++i;
-      taken = true;
+    std::string fault;
+    if (kavir::importer::read_int_option(ints, argc, argv, i, fault)) {
+      if (!fault.empty()) return bad_usage(fault);
+      continue;
     }
-    if (taken) continue;
     if (a == "--masters") {
       if (i + 1 >= argc) return bad_usage("--masters needs a list of grids");
       opt.masters = argv[++i];
