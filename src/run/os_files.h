@@ -27,6 +27,10 @@ long process_id();
 // True when no process of the id is alive (its temporary files are stale).
 bool process_gone(long pid);
 
+// What tells the file at path from every other one while it exists (device
+// and inode, or volume and file index); "" when it cannot be known.
+std::string file_identity(const std::string& path);
+
 // Writes every buffered byte of the file to the disk.
 bool sync_file(FILE* f);
 

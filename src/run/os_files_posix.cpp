@@ -36,6 +36,13 @@ bool same_file(int fd, const std::string& path) {
 
 }  // namespace
 
+std::string file_identity(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return std::string();
+  return std::to_string(static_cast<unsigned long long>(st.st_dev)) + ":" +
+         std::to_string(static_cast<unsigned long long>(st.st_ino));
+}
+
 long process_id() {
   return static_cast<long>(::getpid());
 }

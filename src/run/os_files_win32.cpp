@@ -54,6 +54,17 @@ bool same_file(HANDLE h, const std::string& path) {
 
 }  // namespace
 
+std::string file_identity(const std::string& path) {
+  HANDLE h = open_to_lock(path);
+  if (h == INVALID_HANDLE_VALUE) return std::string();
+  BY_HANDLE_FILE_INFORMATION i;
+  const bool known = ::GetFileInformationByHandle(h, &i);
+  ::CloseHandle(h);
+  if (!known) return std::string();
+  return std::to_string(i.dwVolumeSerialNumber) + ":" + std::to_string(i.nFileIndexHigh) + ":" +
+         std::to_string(i.nFileIndexLow);
+}
+
 long process_id() {
   return static_cast<long>(::GetCurrentProcessId());
 }

@@ -23,8 +23,20 @@ class HeldLock {
 class LineReader {
  public:
   virtual ~LineReader() = default;
-  // Next line without its line end (LF, or CR LF). False at the end.
+  // Next line without its line end (LF, or CR LF). False at the end, and
+  // when reading failed or a line is longer than the reader's bound: error()
+  // then says why.
   virtual bool read_line(std::string& line) = 0;
+  // Why read_line returned false before the end of the file; "" at the end.
+  virtual std::string error() const { return std::string(); }
+};
+
+// What the disk knows of a file without reading it.
+struct FileFacts {
+  bool regular = false;          // a regular file (also behind a link)
+  unsigned long long size = 0;   // bytes
+  long long modified = 0;        // time of the last change, in ticks: only for comparing
+  std::string identity;          // the same for every name of one file; "" when unknown
 };
 
 // A file being written. Its lines go to a temporary file beside the file it
@@ -61,8 +73,14 @@ class Disk {
  public:
   virtual ~Disk() = default;
   // Null (and a reason) when the name is not a readable regular file.
-  virtual std::unique_ptr<LineReader> open_existing(const std::string& name,
-                                                    std::string* error) = 0;
+  // max_line bounds the length of a line (0: no bound): a reader of files
+  // that may be anything (a binary file named by mistake) stops at the first
+  // longer line with "a line longer than N characters" instead of holding
+  // the whole file as one line.
+  virtual std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error,
+                                                    size_t max_line = 0) = 0;
+  // False when nothing is at the name; else what is there (following links).
+  virtual bool facts(const std::string& name, FileFacts& out) = 0;
   // True when the name is a regular file (also behind a link), readable or
   // not: what open_existing could not open for another reason than absence.
   virtual bool holds_file(const std::string& name) = 0;
@@ -126,7 +144,9 @@ struct Platform {
 // released by the system when the process ends.
 class RealDisk : public Disk {
  public:
-  std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error) override;
+  std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error,
+                                            size_t max_line = 0) override;
+  bool facts(const std::string& name, FileFacts& out) override;
   bool holds_file(const std::string& name) override;
   std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) override;
   bool remove(const std::string& name, std::string* error) override;

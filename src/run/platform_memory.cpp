@@ -5,20 +5,36 @@ namespace {
 
 class StringReader : public LineReader {
  public:
-  explicit StringReader(std::string content) : s_(std::move(content)) {}
+  StringReader(std::string content, size_t max_line, bool fail_read)
+      : s_(std::move(content)), max_line_(max_line), fail_read_(fail_read) {}
   bool read_line(std::string& line) override {
-    if (p_ >= s_.size()) return false;
+    line.clear();
+    if (!error_.empty()) return false;
+    if (p_ >= s_.size()) {
+      // A failing device reports its error where the end would have been.
+      if (fail_read_) error_ = "Input/output error";
+      return false;
+    }
     size_t e = s_.find('\n', p_);
     if (e == std::string::npos) e = s_.size();
     line.assign(s_, p_, e - p_);
     p_ = e + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (max_line_ != 0 && line.size() > max_line_) {
+      error_ = "a line longer than " + std::to_string(max_line_) + " characters";
+      line.clear();
+      return false;
+    }
     return true;
   }
+  std::string error() const override { return error_; }
 
  private:
   std::string s_;
   size_t p_ = 0;
+  size_t max_line_;
+  bool fail_read_;
+  std::string error_;
 };
 
 class StringWriter : public LineWriter {
@@ -61,6 +77,7 @@ class StringWriter : public LineWriter {
     }
     d_.files[name_] = std::move(d_.files[temp_]);
     d_.files.erase(temp_);
+    d_.modified[name_] = ++d_.ticks;
     d_.replaced.push_back("rename " + name_);
     state_ = kCommitted;
     return true;
@@ -97,8 +114,13 @@ bool MemoryDisk::holds_temporaries() const {
   return false;
 }
 
-std::unique_ptr<LineReader> MemoryDisk::open_existing(const std::string& name, std::string* error) {
+std::unique_ptr<LineReader> MemoryDisk::open_existing(const std::string& name, std::string* error,
+                                                       size_t max_line) {
   log.push_back("open " + name);
+  if (not_regular.count(name)) {
+    if (error) *error = "not a regular file";
+    return nullptr;
+  }
   auto it = files.find(name);
   if (it == files.end()) {
     if (error) *error = "No such file or directory";
@@ -108,7 +130,23 @@ std::unique_ptr<LineReader> MemoryDisk::open_existing(const std::string& name, s
     if (error) *error = "Permission denied";
     return nullptr;
   }
-  return std::make_unique<StringReader>(it->second);
+  return std::make_unique<StringReader>(it->second, max_line, fail_read.count(name) > 0);
+}
+
+bool MemoryDisk::facts(const std::string& name, FileFacts& out) {
+  out = FileFacts();
+  if (not_regular.count(name)) {
+    out.identity = name;
+    return true;
+  }
+  const auto it = files.find(name);
+  if (it == files.end()) return false;
+  out.regular = true;
+  out.size = it->second.size();
+  const auto t = modified.find(name);
+  out.modified = t == modified.end() ? 0 : t->second;
+  out.identity = name;
+  return true;
 }
 
 std::unique_ptr<LineWriter> MemoryDisk::create(const std::string& name, std::string* error) {
@@ -124,6 +162,7 @@ bool MemoryDisk::remove(const std::string& name, std::string* error) {
   (void)error;
   if (files.count(name) == 0) return true;
   files.erase(name);
+  modified.erase(name);
   replaced.push_back("remove " + name);
   return true;
 }

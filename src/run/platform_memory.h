@@ -22,6 +22,15 @@ class MemoryDisk : public Disk {
   // names whose file is there but cannot be opened for reading (as a file
   // without read permission)
   std::set<std::string> unreadable;
+  // names where something other than a regular file is (a directory, a
+  // device): never opened for reading
+  std::set<std::string> not_regular;
+  // names whose reading fails after the last line (as on a failing device)
+  std::set<std::string> fail_read;
+  // the time of each file's last change, in ticks; a file closed by a
+  // writer gets the next tick, one put into files directly has 0 unless set
+  std::map<std::string, long long> modified;
+  long long ticks = 0;
   // names that cannot be created (as a read-only directory would refuse them)
   std::set<std::string> read_only;
   // names whose lines cannot be written (as on a full disk): the new file
@@ -43,7 +52,10 @@ class MemoryDisk : public Disk {
   std::vector<std::string> locks;
   std::set<std::string> held;  // names locked by someone else: the busy call is made
 
-  std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error) override;
+  std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error,
+                                            size_t max_line = 0) override;
+  // Every file of the map is a regular one; its identity is its name.
+  bool facts(const std::string& name, FileFacts& out) override;
   // Every file of the map is a regular one; none is unreadable.
   bool holds_file(const std::string& name) override { return files.count(name) > 0; }
   std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) override;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "files.h"
+#include "run/platform_memory.h"
 #include "temp_dir.h"
 
 namespace kavir {
@@ -119,6 +120,82 @@ TEST(RealDisk, ReadsLinesWithoutTheirLineEnds) {
     write_file(d / "in.lis", c.bytes);
     EXPECT_EQ(lines_read(disk, d / "in.lis"), c.lines);
   }
+}
+
+// A reader with a bound on the line stops at the first longer line and says
+// so, on both disks; a line of the bound itself is read, also one that spans
+// two of the real reader's blocks.
+TEST(Disks, StopAtTheFirstLineLongerThanTheBound) {
+  TempDir d;
+  RealDisk real;
+  MemoryDisk memory;
+  struct Case {
+    const char* title;
+    std::string bytes;
+    size_t max_line;
+    std::vector<std::string> lines;  // read before the reader stops
+    std::string error;
+  };
+  const std::string over = "a line longer than 66000 characters";
+  const Case cases[] = {
+      {"no bound", std::string(70000, 'x') + "\nb\n", 0, {std::string(70000, 'x'), "b"}, ""},
+      {"a line of the bound itself", "abc\r\nd\n", 3, {"abc", "d"}, ""},
+      {"one more than the bound", "ab\nabcd\ne\n", 3, {"ab"}, "a line longer than 3 characters"},
+      {"a long last line without its end", "ab\nabcd", 3, {"ab"}, "a line longer than 3 characters"},
+      {"over two blocks, within the bound", std::string(70000, 'x') + "\nb", 70000,
+       {std::string(70000, 'x'), "b"}, ""},
+      {"over two blocks, beyond the bound", "a\n" + std::string(70000, 'x') + "\nb", 66000, {"a"},
+       over},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    write_file(d / "in.lis", c.bytes);
+    memory.files["in.lis"] = c.bytes;
+    for (Disk* disk : {static_cast<Disk*>(&real), static_cast<Disk*>(&memory)}) {
+      const std::string name = disk == &real ? d / "in.lis" : "in.lis";
+      std::string why;
+      auto in = disk->open_existing(name, &why, c.max_line);
+      ASSERT_NE(in, nullptr) << why;
+      std::vector<std::string> got;
+      for (std::string l; in->read_line(l);) got.push_back(l);
+      EXPECT_EQ(got, c.lines);
+      EXPECT_EQ(in->error(), c.error);
+      std::string l;
+      EXPECT_FALSE(in->read_line(l)) << "a reader that stopped stays stopped";
+    }
+  }
+}
+
+// What the disk knows of a name without reading it: absent, a directory, a
+// regular file with its size, and one file behind two names.
+TEST(RealDisk, TellsTheFactsOfAName) {
+  TempDir d;
+  RealDisk disk;
+  FileFacts f;
+  EXPECT_FALSE(disk.facts(d / "none", f));
+  fs::create_directory(fs::path(d / "sub"));
+  ASSERT_TRUE(disk.facts(d / "sub", f));
+  EXPECT_FALSE(f.regular);
+  write_file(d / "a.dat", "12345\n");
+  ASSERT_TRUE(disk.facts(d / "a.dat", f));
+  EXPECT_TRUE(f.regular);
+  EXPECT_EQ(f.size, 6u);
+  EXPECT_FALSE(f.identity.empty());
+  std::error_code ec;
+  fs::create_symlink("a.dat", fs::path(d / "b.dat"), ec);
+  if (!ec) {
+    FileFacts g;
+    ASSERT_TRUE(disk.facts(d / "b.dat", g));
+    EXPECT_EQ(g.identity, f.identity);
+    EXPECT_EQ(g.modified, f.modified);
+  }
+  write_file(d / "c.dat", "1\n");
+  fs::last_write_time(fs::path(d / "c.dat"),
+                     fs::last_write_time(fs::path(d / "a.dat")) + std::chrono::seconds(5));
+  FileFacts c;
+  ASSERT_TRUE(disk.facts(d / "c.dat", c));
+  EXPECT_NE(c.identity, f.identity);
+  EXPECT_GT(c.modified, f.modified);
 }
 
 // What is written is read back; lines end with LF only; a second create

@@ -28,13 +28,14 @@ namespace {
 
 class FileReader : public LineReader {
  public:
-  explicit FileReader(FILE* f) : f_(f) {}
+  FileReader(FILE* f, size_t max_line) : f_(f), max_line_(max_line) {}
   ~FileReader() override { std::fclose(f_); }
   // Lines cut from blocks of the file: the first listing has 1.9 MB in
   // 25,000 lines, and a character at a time through the stream cost more
   // than converting its numbers.
   bool read_line(std::string& line) override {
     line.clear();
+    if (!error_.empty()) return false;
     bool any = false;
     while (true) {
       if (pos_ == end_ && !refill()) break;
@@ -49,19 +50,31 @@ class FileReader : public LineReader {
       }
       line.append(start, end_ - pos_);
       pos_ = end_;
+      // One more byte may be the CR of a CR LF cut off by the block's end.
+      if (max_line_ != 0 && line.size() > max_line_ + 1 && too_long(line)) return false;
     }
+    if (!error_.empty()) return false;
     if (!any) return false;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
+    return !too_long(line);
   }
+  std::string error() const override { return error_; }
 
  private:
   bool refill() {
     pos_ = 0;
     end_ = std::fread(buf_, 1, sizeof buf_, f_);
+    if (end_ == 0 && std::ferror(f_)) error_ = std::strerror(errno ? errno : EIO);
     return end_ > 0;
   }
+  bool too_long(const std::string& line) {
+    if (max_line_ == 0 || line.size() <= max_line_) return false;
+    error_ = "a line longer than " + std::to_string(max_line_) + " characters";
+    return true;
+  }
   FILE* f_;
+  size_t max_line_;
+  std::string error_;
   char buf_[1 << 16];
   size_t pos_ = 0, end_ = 0;
 };
@@ -131,7 +144,8 @@ std::unique_ptr<HeldLock> FileWriter::lock_new(std::string* error) {
 
 }  // namespace
 
-std::unique_ptr<LineReader> RealDisk::open_existing(const std::string& name, std::string* error) {
+std::unique_ptr<LineReader> RealDisk::open_existing(const std::string& name, std::string* error,
+                                                     size_t max_line) {
   std::string path = host_path(name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
@@ -147,7 +161,25 @@ std::unique_ptr<LineReader> RealDisk::open_existing(const std::string& name, std
     if (error) *error = std::strerror(errno);
     return nullptr;
   }
-  return std::make_unique<FileReader>(f);
+  return std::make_unique<FileReader>(f, max_line);
+}
+
+bool RealDisk::facts(const std::string& name, FileFacts& out) {
+  namespace fs = std::filesystem;
+  const fs::path path(host_path(name));
+  std::error_code ec;
+  const fs::file_status st = fs::status(path, ec);
+  if (ec || !fs::exists(st)) return false;
+  out = FileFacts();
+  out.regular = fs::is_regular_file(st);
+  if (out.regular) {
+    const std::uintmax_t size = fs::file_size(path, ec);
+    if (!ec) out.size = size;
+  }
+  const fs::file_time_type t = fs::last_write_time(path, ec);
+  if (!ec) out.modified = static_cast<long long>(t.time_since_epoch().count());
+  out.identity = os::file_identity(path.string());
+  return true;
 }
 
 bool RealDisk::holds_file(const std::string& name) {

@@ -113,9 +113,11 @@ class KillingDisk : public Disk {
     if (at_ == 0) steps.push_back(what);
     if (++count_ == at_) ::kill(::getpid(), SIGKILL);
   }
-  std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error) override {
-    return d_.open_existing(name, error);
+  std::unique_ptr<LineReader> open_existing(const std::string& name, std::string* error,
+                                            size_t max_line = 0) override {
+    return d_.open_existing(name, error, max_line);
   }
+  bool facts(const std::string& name, FileFacts& out) override { return d_.facts(name, out); }
   bool holds_file(const std::string& name) override { return d_.holds_file(name); }
   std::unique_ptr<LineWriter> create(const std::string& name, std::string* error) override;
   bool remove(const std::string& name, std::string* error) override {
