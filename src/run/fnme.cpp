@@ -67,4 +67,20 @@ std::string base_name(std::string_view name) {
   return std::string(part.substr(0, dot == std::string_view::npos ? part.size() : dot));
 }
 
+std::string directory_part(std::string_view name) {
+  return std::string(name.substr(0, name_start(name)));
+}
+
+bool is_absolute_name(std::string_view name) {
+  if (!name.empty() && is_dir_separator(name[0])) return true;
+  const bool letter = name.size() >= 2 && ((name[0] >= 'A' && name[0] <= 'Z') ||
+                                           (name[0] >= 'a' && name[0] <= 'z'));
+  return letter && name[1] == ':';
+}
+
+std::string name_beside(std::string_view holder, std::string_view name) {
+  if (is_absolute_name(name)) return std::string(name);
+  return directory_part(holder) + std::string(name);
+}
+
 }  // namespace kavir

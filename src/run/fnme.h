@@ -27,6 +27,19 @@ std::string with_extension(std::string_view name, std::string_view ext);
 // The name part of a file name: no directory, no extension.
 std::string base_name(std::string_view name);
 
+// The directory part of a file name, up to and including its last
+// separator ("" for a name without one).
+std::string directory_part(std::string_view name);
+
+// True when the name does not depend on the current directory: it starts
+// with a separator, or with a drive letter and a colon ("C:").
+bool is_absolute_name(std::string_view name);
+
+// The file a name written in a file refers to: the name itself when it is
+// absolute, else the name within the directory of the file that holds it
+// (an included file's name is taken relative to the including file).
+std::string name_beside(std::string_view holder, std::string_view name);
+
 inline bool is_dir_separator(char c) {
   return c == '\\' || c == '/';
 }

@@ -85,5 +85,30 @@ TEST(Fnme, RefusesANameThatDoesNotFitRatherThanCuttingIt) {
   EXPECT_EQ(r, -1);
 }
 
+// A name written in a file (an include) is taken within the directory of
+// the file that holds it, unless it is absolute.
+TEST(FileNames, ANameBesideTheFileThatHoldsIt) {
+  struct Case {
+    const char* holder;
+    const char* name;
+    const char* directory;  // of the holder
+    const char* beside;
+  };
+  const Case cases[] = {
+      {"model.inp", "part.inp", "", "part.inp"},
+      {"run/model.inp", "part.inp", "run/", "run/part.inp"},
+      {"run/model.inp", "sub/part.inp", "run/", "run/sub/part.inp"},
+      {"run\\model.inp", "part.inp", "run\\", "run\\part.inp"},
+      {"run/model.inp", "/abs/part.inp", "run/", "/abs/part.inp"},
+      {"run/model.inp", "C:\\abs\\part.inp", "run/", "C:\\abs\\part.inp"},
+      {"/a/b.c/model", "x.inc", "/a/b.c/", "/a/b.c/x.inc"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.holder) + " + " + c.name);
+    EXPECT_EQ(directory_part(c.holder), c.directory);
+    EXPECT_EQ(name_beside(c.holder, c.name), c.beside);
+  }
+}
+
 }  // namespace
 }  // namespace kavir

@@ -1,5 +1,7 @@
 #include "run/platform_memory.h"
 
+#include "run/fnme.h"
+
 namespace kavir {
 namespace {
 
@@ -96,11 +98,6 @@ class StringWriter : public LineWriter {
   State state_ = kOpen;
 };
 
-// The directory part of a name (up to its last separator).
-std::string directory_of(const std::string& name) {
-  const size_t b = name.find_last_of("/\\");
-  return b == std::string::npos ? std::string() : name.substr(0, b + 1);
-}
 
 }  // namespace
 
@@ -172,7 +169,7 @@ void MemoryDisk::remove_stale_temporaries(const std::string& directory) {
   for (auto it = files.begin(); it != files.end();) {
     const std::string& name = it->first;
     const size_t mark = name.rfind(kTemporaryMark);
-    const bool stale = mark != std::string::npos && directory_of(name) == directory &&
+    const bool stale = mark != std::string::npos && directory_part(name) == directory &&
                        name.compare(mark, std::string::npos, own) != 0;
     it = stale ? files.erase(it) : std::next(it);
   }
