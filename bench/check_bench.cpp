@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <memory>
 
-#include "results/html_page.h"
-#include "results/json_result.h"
+#include "job_store.h"
 #include "modal/lowest_modes.h"
 #include "modal/mass_matrix.h"
 #include "modal/modal_check.h"
-#include "job_store.h"
+#include "results/html_page.h"
+#include "results/json_result.h"
 
 namespace kavir {
 namespace {
@@ -120,7 +120,8 @@ void BM_ResultText50(benchmark::State& state) {
   const StoredJob& job = largest_job();
   const DynamicCheck d = check_dynamics(job.S, job.C);
   for (auto _ : state) {
-    const nlohmann::json j = success_result(job.S, job.C, d, "chk50", 0, false);
+    const nlohmann::json j = success_result(
+        job.S, job.C, quantity_bands(job.S, job.C, job.S.EPSEND), d, "chk50", 0, false);
     std::string text = json_text(j) + html_page(j);
     benchmark::DoNotOptimize(text.data());
   }

@@ -224,9 +224,10 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
   // JOB.json and JOB.html beside the return-code file, for every run whose
   // files can be named. They leave the return code as it is.
   if (!err_name.empty()) {
-    nlohmann::json result = failure.stage.empty()
-                                ? success_result(S, C, check, job, C.RETCODE, to_check)
-                                : failure_result(failure, job, C.RETCODE, C.SOLVER);
+    nlohmann::json result =
+        failure.stage.empty()
+            ? success_result(S, C, quantity_bands(S, C, S.EPSEND), check, job, C.RETCODE, to_check)
+            : failure_result(failure, job, C.RETCODE, C.SOLVER);
     result["asterisks"] = asterisk_list(asterisks);
     write_result_files(io, err_name, result);
   }

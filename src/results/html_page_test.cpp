@@ -165,7 +165,8 @@ TEST(HtmlPage, SuccessfulRunIsWellFormedAndComplete) {
   C->PASSEPS(1) = 0.25;
   C->PASSEPS(2) = 0.125;
   S->BODYPROP(5) = std::numeric_limits<double>::quiet_NaN();  // body 2's mass
-  const nlohmann::json j = success_result(*S, *C, small_check(), "beam", 0, true);
+  const nlohmann::json j =
+      success_result(*S, *C, quantity_bands(*S, *C, S->EPSEND), small_check(), "beam", 0, true);
   EXPECT_EQ(j["null_values"].size(), 1u);
   EXPECT_EQ(j["null_values"][0]["path"], "/bodies/1/mass");
   const std::string page = html_page(j);
@@ -189,7 +190,8 @@ TEST(HtmlPage, RigidBodyModesLeftOutAndPairedModes) {
     DynamicCheck d = small_check();
     d.rigid_modes = rigid;
     d.modes[0].lumped_mode = 2;
-    const nlohmann::json j = success_result(*S, *C, d, "beam", 0, false);
+    const nlohmann::json j =
+        success_result(*S, *C, quantity_bands(*S, *C, S->EPSEND), d, "beam", 0, false);
     const nlohmann::json& dj = j["dynamic_check"];
     EXPECT_EQ(dj["rigid_body_modes"], rigid);
     EXPECT_EQ(dj["modes"][0]["lumped_mode"], 2);
@@ -226,7 +228,8 @@ TEST(HtmlPage, NumbersReadWithSixDigitsAndKeepTheFullValueInTheirTitle) {
   S->OFFX(1) = 3.0404041065603593e-06;
   S->OFFY(2) = -1.0 / 3.0;
   auto C = std::make_unique<CommonArea>();
-  const nlohmann::json j = success_result(*S, *C, small_check(), "beam", 0, false);
+  const nlohmann::json j =
+      success_result(*S, *C, quantity_bands(*S, *C, S->EPSEND), small_check(), "beam", 0, false);
   const std::string page = html_page(j);
   EXPECT_EQ(xml_fault(page), "");
   // The cells of a number: whole part, fraction, the full value on both.
@@ -366,9 +369,9 @@ TEST(FrequencyPlot, OneMarkPerFrequencyOnASuitableAxis) {
 
 TEST(HtmlPage, TextFromTheRunIsEscaped) {
   const std::string job = "a<script>&\"x'\x01";
-  for (const nlohmann::json& j :
-       {failure_result({"input", -1, 1}, job, -1),
-        success_result(*small_store(), CommonArea{}, DynamicCheck{}, job, 0, false)}) {
+  for (const nlohmann::json& j : {failure_result({"input", -1, 1}, job, -1),
+                                  success_result(*small_store(), CommonArea{}, QuantityBands{},
+                                                 DynamicCheck{}, job, 0, false)}) {
     const std::string page = html_page(j);
     EXPECT_EQ(xml_fault(page), "");
     EXPECT_EQ(page.find("<script"), std::string::npos);

@@ -1,12 +1,11 @@
 #include "results/json_result.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "results/text_utf8.h"
 #include "kavir_version.h"
 #include "optimize/koma.h"
-#include "optimize/limits.h"
-#include "optimize/lp_data.h"
+#include "results/text_utf8.h"
 #include "run/quantity_names.h"
 
 namespace kavir {
@@ -55,25 +54,19 @@ json parameters(const ModelStore& S, const CommonArea& C, Reals& r) {
 // The quantities the listing's mass table shows: the ten global properties,
 // then the modal masses of the fitted eigenvectors. A fitted quantity has the
 // band of its LP row at EPSEND.
-json quantities(const ModelStore& S, const CommonArea& C, Reals& r) {
+json quantities(const ModelStore& S, const QuantityBands& bands, Reals& r) {
   const int neig = S.KIND == 0 ? 0 : std::clamp(S.NEIG, 0, kMaxEig);
-  BoundVec BL, BU;
-  int nclin = 0;
-  const bool bands = lp_size_ok(S.NMASS, S.NEIG, S.KIND);
-  if (bands) LIMITS(BL, BU, S.TARGET, S.EPSEND, S.MINMASS, S.NMASS, nclin, S.NEIG, S.KIND, C);
-  const int base = 4 * S.NMASS;
   json out = json::array();
   for (int k = 1; k <= 10 + neig; ++k) {
     const std::string path = "/quantities/" + std::to_string(k - 1);
-    const int row =
-        k <= 10 ? (k <= global_rows(S.KIND) ? k : 0) : modal_row(S.KIND, S.NMASS, k - 10);
+    const QuantityBand& b = bands(k);
     json q = {{"index", k},
               {"name", quantity_name(k)},
               {"target", r(S.TARGET(k), path + "/target")},
               {"achieved", r(S.ACHIEVED(k), path + "/achieved")},
-              {"fitted", row > 0}};
-    if (row > 0 && bands && row <= nclin)
-      q["band"] = {r(BL(base + row), path + "/band/0"), r(BU(base + row), path + "/band/1")};
+              {"fitted", b.fitted}};
+    if (b.banded)
+      q["band"] = {r(b.lo, path + "/band/0"), r(b.hi, path + "/band/1")};
     else
       q["band"] = nullptr;
     out.push_back(std::move(q));
@@ -142,14 +135,15 @@ json header(const std::string& job, int return_code, bool success) {
 
 }  // namespace
 
-json success_result(const ModelStore& S, const CommonArea& C, const DynamicCheck& check,
-                    const std::string& job, int return_code, bool to_check) {
+json success_result(const ModelStore& S, const CommonArea& C, const QuantityBands& bands,
+                    const DynamicCheck& check, const std::string& job, int return_code,
+                    bool to_check) {
   Reals r;
   json j = header(job, return_code, true);
   j["failure"] = nullptr;
   j["results_to_check"] = to_check;
   j["parameters"] = parameters(S, C, r);
-  j["quantities"] = quantities(S, C, r);
+  j["quantities"] = quantities(S, bands, r);
   json passes = json::array();
   for (int p = 1; p <= std::clamp(C.NPASS, 0, C.PASSEPS.capacity); ++p)
     passes.push_back(r(C.PASSEPS(p), "/eps/passes/" + std::to_string(p - 1)));

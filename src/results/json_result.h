@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "modal/modal_check.h"
+#include "optimize/quantity_bands.h"
 #include "run/asterisk_fields.h"
 #include "run/model_data.h"
 
@@ -27,12 +28,13 @@ struct RunFailure {
   std::vector<std::string> earlier_files = {};
 };
 
-// A successful run: parameters as used, targets, achieved values with their
-// bands at EPSEND, the eps of every pass, the bodies and the dynamic check.
-// to_check: the optimization marked the results for checking (the report's
-// warning heading).
-nlohmann::json success_result(const ModelStore& S, const CommonArea& C, const DynamicCheck& check,
-                              const std::string& job, int return_code, bool to_check);
+// A successful run: parameters as used, targets, achieved values with the
+// bands the fit allowed them (bands, at EPSEND), the eps of every pass, the
+// bodies and the dynamic check. to_check: the optimization marked the
+// results for checking (the report's warning heading).
+nlohmann::json success_result(const ModelStore& S, const CommonArea& C, const QuantityBands& bands,
+                              const DynamicCheck& check, const std::string& job, int return_code,
+                              bool to_check);
 
 // A failed run: the return code and the failure, nothing else.
 nlohmann::json failure_result(const RunFailure& failure, const std::string& job, int return_code,

@@ -73,8 +73,8 @@ std::string directory_part(std::string_view name) {
 
 bool is_absolute_name(std::string_view name) {
   if (!name.empty() && is_dir_separator(name[0])) return true;
-  const bool letter = name.size() >= 2 && ((name[0] >= 'A' && name[0] <= 'Z') ||
-                                           (name[0] >= 'a' && name[0] <= 'z'));
+  const bool letter = name.size() >= 2 &&
+                      ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
   return letter && name[1] == ':';
 }
 

@@ -33,10 +33,10 @@ class LineReader {
 
 // What the disk knows of a file without reading it.
 struct FileFacts {
-  bool regular = false;          // a regular file (also behind a link)
-  unsigned long long size = 0;   // bytes
-  long long modified = 0;        // time of the last change, in ticks: only for comparing
-  std::string identity;          // the same for every name of one file; "" when unknown
+  bool regular = false;         // a regular file (also behind a link)
+  unsigned long long size = 0;  // bytes
+  long long modified = 0;       // time of the last change, in ticks: only for comparing
+  std::string identity;         // the same for every name of one file; "" when unknown
 };
 
 // A file being written. Its lines go to a temporary file beside the file it

@@ -98,7 +98,6 @@ class StringWriter : public LineWriter {
   State state_ = kOpen;
 };
 
-
 }  // namespace
 
 std::string MemoryDisk::temporary(const std::string& name) const {
@@ -112,7 +111,7 @@ bool MemoryDisk::holds_temporaries() const {
 }
 
 std::unique_ptr<LineReader> MemoryDisk::open_existing(const std::string& name, std::string* error,
-                                                       size_t max_line) {
+                                                      size_t max_line) {
   log.push_back("open " + name);
   if (not_regular.count(name)) {
     if (error) *error = "not a regular file";

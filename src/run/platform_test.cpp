@@ -141,10 +141,20 @@ TEST(Disks, StopAtTheFirstLineLongerThanTheBound) {
       {"no bound", std::string(70000, 'x') + "\nb\n", 0, {std::string(70000, 'x'), "b"}, ""},
       {"a line of the bound itself", "abc\r\nd\n", 3, {"abc", "d"}, ""},
       {"one more than the bound", "ab\nabcd\ne\n", 3, {"ab"}, "a line longer than 3 characters"},
-      {"a long last line without its end", "ab\nabcd", 3, {"ab"}, "a line longer than 3 characters"},
-      {"over two blocks, within the bound", std::string(70000, 'x') + "\nb", 70000,
-       {std::string(70000, 'x'), "b"}, ""},
-      {"over two blocks, beyond the bound", "a\n" + std::string(70000, 'x') + "\nb", 66000, {"a"},
+      {"a long last line without its end",
+       "ab\nabcd",
+       3,
+       {"ab"},
+       "a line longer than 3 characters"},
+      {"over two blocks, within the bound",
+       std::string(70000, 'x') + "\nb",
+       70000,
+       {std::string(70000, 'x'), "b"},
+       ""},
+      {"over two blocks, beyond the bound",
+       "a\n" + std::string(70000, 'x') + "\nb",
+       66000,
+       {"a"},
        over},
   };
   for (const Case& c : cases) {
@@ -191,7 +201,7 @@ TEST(RealDisk, TellsTheFactsOfAName) {
   }
   write_file(d / "c.dat", "1\n");
   fs::last_write_time(fs::path(d / "c.dat"),
-                     fs::last_write_time(fs::path(d / "a.dat")) + std::chrono::seconds(5));
+                      fs::last_write_time(fs::path(d / "a.dat")) + std::chrono::seconds(5));
   FileFacts c;
   ASSERT_TRUE(disk.facts(d / "c.dat", c));
   EXPECT_NE(c.identity, f.identity);

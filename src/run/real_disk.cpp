@@ -145,7 +145,7 @@ std::unique_ptr<HeldLock> FileWriter::lock_new(std::string* error) {
 }  // namespace
 
 std::unique_ptr<LineReader> RealDisk::open_existing(const std::string& name, std::string* error,
-                                                     size_t max_line) {
+                                                    size_t max_line) {
   std::string path = host_path(name);
   struct stat st;
   if (::stat(path.c_str(), &st) != 0) {
