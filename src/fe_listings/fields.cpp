@@ -4,9 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
+
+#include "records/number_text.h"
 
 namespace listings {
+
+using kavir::NumberScan;
+using kavir::NumberSyntax;
+using kavir::RealText;
+using kavir::scan_int;
+using kavir::scan_real;
 
 namespace {
 
@@ -63,10 +70,23 @@ std::string int_field(long long v, int width) {
 }
 
 double value_of(std::string_view field) {
-  std::string s(field);
-  for (char& c : s)
-    if (c == 'D' || c == 'd') c = 'E';
-  return std::strtod(s.c_str(), nullptr);
+  const size_t b = field.find_first_not_of(' ');
+  if (b == std::string_view::npos) return 0.0;
+  const std::string_view t = field.substr(b, field.find_last_not_of(' ') - b + 1);
+  RealText r;
+  switch (scan_real(t, NumberSyntax(), r)) {
+    case NumberScan::kOk:
+    case NumberScan::kUnderflow:
+      return r.value;
+    case NumberScan::kOverflow:
+      return t[0] == '-' ? -HUGE_VAL : HUGE_VAL;
+    case NumberScan::kNotFinite:
+      // The words printf writes for infinity and NaN.
+      return std::strtod(std::string(t).c_str(), nullptr);
+    case NumberScan::kMalformed:
+      break;
+  }
+  return 0.0;
 }
 
 Line& Line::put(int col, std::string_view text) {
@@ -91,11 +111,23 @@ FieldRead read_field(std::string_view line, int col, int width, bool integer, do
   *value = 0.0;
   if (b == std::string::npos) return FieldRead::Number;
   const std::string t = f.substr(b, f.find_last_not_of(' ') - b + 1);
-  static const std::regex int_re("[+-]?[0-9]+");
-  static const std::regex real_re("[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([EeDd][+-]?[0-9]+)?");
-  if (std::regex_match(t, integer ? int_re : real_re)) {
-    *value = value_of(t);
-    return FieldRead::Number;
+  // A clean number of the field's kind, without the implied exponent the
+  // generator never writes.
+  if (integer) {
+    long long v = 0;
+    if (scan_int(t, v) == NumberScan::kOk) {
+      *value = static_cast<double>(v);
+      return FieldRead::Number;
+    }
+  } else {
+    NumberSyntax clean;
+    clean.implied_exponent = false;
+    RealText r;
+    const NumberScan s = scan_real(t, clean, r);
+    if (s == NumberScan::kOk || s == NumberScan::kUnderflow) {
+      *value = r.value;
+      return FieldRead::Number;
+    }
   }
   const char c0 = t[0];
   const bool numeric_start = (c0 >= '0' && c0 <= '9') || c0 == '+' || c0 == '-' || c0 == '.';

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <limits>
 
+#include "records/number_text.h"
+
 namespace kavir {
 namespace {
 
@@ -219,31 +221,16 @@ std::string format_line(const Layout& layout, const std::vector<Field>& values) 
 }
 
 bool read_int_field(std::string_view field, long long& value) {
-  std::string_view f = trim(field);
+  const std::string_view f = trim(field);
   value = 0;
-  if (f.empty()) return true;
-  size_t p = 0;
-  bool neg = false;
-  if (f[0] == '+' || f[0] == '-') {
-    neg = f[0] == '-';
-    p = 1;
-  }
-  if (p >= f.size()) return false;
-  unsigned long long v = 0;
-  for (; p < f.size(); ++p) {
-    char c = f[p];
-    if (c < '0' || c > '9') return false;
-    v = v * 10 + static_cast<unsigned>(c - '0');
-    if (v > 1000000000000000000ULL) return false;  // far beyond any integer field
-  }
-  value = neg ? -static_cast<long long>(v) : static_cast<long long>(v);
-  return true;
+  if (f.empty()) return true;  // a blank field reads as 0
+  return scan_int(f, value) == NumberScan::kOk;
 }
 
 bool read_real_field(std::string_view field, int decimals, double& value) {
-  std::string_view f = trim(field);
+  const std::string_view f = trim(field);
   value = 0.0;
-  if (f.empty()) return true;
+  if (f.empty()) return true;  // a blank field reads as 0
   // The common case first: a field that from_chars reads as it stands (an
   // optional minus, a digit or point first, so no NaN or Inf; a point or no
   // implied decimals; an exponent, if any, with E or e) and reads to its
@@ -263,82 +250,12 @@ bool read_real_field(std::string_view field, int decimals, double& value) {
       }
     }
   }
-  // sign, digits with at most one point, then an optional exponent:
-  // E/D (either case) with an optional sign, or a bare sign, then digits.
-  size_t p = 0;
-  const bool neg = f[p] == '-';
-  if (f[p] == '+' || f[p] == '-') ++p;
-  const size_t mant_begin = p;
-  bool point = false;
-  int ndigits = 0;
-  // The decimal order of the leading nonzero digit (as a count of digits
-  // before the point), to tell an underflow from an overflow.
-  long long order = 0;
-  bool nonzero = false;
-  for (; p < f.size(); ++p) {
-    const char c = f[p];
-    if (c >= '0' && c <= '9') {
-      ++ndigits;
-      if (c != '0') nonzero = true;
-      if (!point && nonzero) ++order;
-      if (point && !nonzero) --order;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      break;
-    }
-  }
-  if (ndigits == 0) return false;
-  const std::string_view mant = f.substr(mant_begin, p - mant_begin);
-  long long exp10 = 0;
-  if (p < f.size()) {
-    const char c = f[p];
-    const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
-    if (!letter && c != '+' && c != '-') return false;
-    if (letter) ++p;
-    bool eneg = false;
-    if (p < f.size() && (f[p] == '+' || f[p] == '-')) eneg = f[p++] == '-';
-    if (p >= f.size()) return false;
-    for (; p < f.size(); ++p) {
-      const char d = f[p];
-      if (d < '0' || d > '9') return false;
-      exp10 = exp10 * 10 + (d - '0');
-      if (exp10 > 100000) return false;
-    }
-    if (eneg) exp10 = -exp10;
-  }
-  // Without a point the digits carry d implied decimals.
-  if (!point) exp10 -= decimals;
-  // "-digits.digitse<exp10>" for from_chars, on the stack unless the field
-  // is wider than any listing's.
-  char small[128];
-  std::string large;
-  const size_t need = mant.size() + 32;
-  char* buf = small;
-  if (need > sizeof small) {
-    large.resize(need);
-    buf = large.data();
-  }
-  char* end = buf;
-  if (neg) *end++ = '-';
-  std::memcpy(end, mant.data(), mant.size());
-  end += mant.size();
-  *end++ = 'e';
-  end = std::to_chars(end, buf + need, exp10).ptr;
-  double v = 0.0;
-  const std::from_chars_result r = std::from_chars(buf, end, v, std::chars_format::general);
-  if (r.ec == std::errc::result_out_of_range) {
-    // Out of the range of a double: below it the value is 0, above it the
-    // line is unreadable.
-    if (!nonzero || order + exp10 <= 0) {
-      value = neg ? -0.0 : 0.0;
-      return true;
-    }
-    return false;
-  }
-  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) return false;
-  value = v;
-  return true;
+  NumberSyntax syntax;
+  syntax.implied_decimals = decimals;
+  // Below the range of a double the field reads as 0; above it, or as
+  // anything but a number, the record is unreadable.
+  const NumberScan r = scan_real(f, value, syntax);
+  return r == NumberScan::kOk || r == NumberScan::kUnderflow;
 }
 
 ReadResult read_record(const Layout& layout, const LineSource& source, std::vector<Field>& out) {
