@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "records/layout.h"
 #include "records/number_text.h"
 
 namespace listings {
@@ -63,10 +64,7 @@ std::string record_real(double v, int width) {
 }
 
 std::string int_field(long long v, int width) {
-  char buf[32];
-  std::snprintf(buf, sizeof buf, "%*lld", width, v);
-  std::string s = buf;
-  return static_cast<int>(s.size()) <= width ? s : std::string(width, '*');
+  return kavir::format_int(v, width);
 }
 
 double value_of(std::string_view field) {
