@@ -11,43 +11,35 @@
 
 #include "ccx/import_error.h"
 #include "ccx/import_job.h"
-#include "import/int_options.h"
+#include "import/command_line.h"
 #include "kavir_version.h"
 
 namespace {
 
 void usage(std::FILE* to) {
-  std::fprintf(to,
-               "Usage: kavir-ccx [options] [--] JOB\n"
-               "\n"
-               "Makes a kavir job from the CalculiX model JOB.inp: reads the deck, the mass\n"
-               "summary JOB.dat and the matrices JOB.sti, JOB.mas, JOB.dof that ccx -i JOB\n"
-               "writes, condenses the model onto the masters (the *RIGID BODY cards with\n"
-               "REF NODE and ROT NODE), and writes NAME_m.lis, NAME_n.lis, NAME_e.lis,\n"
-               "NAME.fms and the summary JOB_ccx.json. Then kavir NAME runs the fit.\n"
-               "\n"
-               "  --job NAME       the kavir job's name (default JOB_kavir); never JOB itself,\n"
-               "                   whose .dat is CalculiX's\n"
-               "  --masters NSET   only the rigid bodies whose REF NODE is in node set NSET\n"
-               "  --neig N         eigenvectors to fit (default: min(10, elastic modes))\n"
-               "  --kind K         kind of computation, -2..2 (default 2)\n"
-               "  --norm N         NORM of the control record (default 0: unit modal mass)\n"
-               "  --mbscode C      MBS input language: 0, 1 or -1 (default -1, both)\n"
-               "  --nstep N        eps steps per pass (default 10)\n"
-               "  --nvar N         variation passes (default 0)\n"
-               "  --no-full        do not compute the whole model's frequencies\n"
-               "  --full-limit N   compute them only up to N degrees of freedom (default 200000)\n"
-               "  -h, --help       show this text\n"
-               "      --version    show the program version\n"
-               "\n"
-               "Exit status: 0 on success, 1 when the model cannot be imported (nothing is\n"
-               "written then), 2 for a wrong command line.\n");
+  // What is this program's own, then the options of the kavir run and the
+  // closing lines that both importers share.
+  const std::string text =
+      "Usage: kavir-ccx [options] [--] JOB\n"
+      "\n"
+      "Makes a kavir job from the CalculiX model JOB.inp: reads the deck, the mass\n"
+      "summary JOB.dat and the matrices JOB.sti, JOB.mas, JOB.dof that ccx -i JOB\n"
+      "writes, condenses the model onto the masters (the *RIGID BODY cards with\n"
+      "REF NODE and ROT NODE), and writes NAME_m.lis, NAME_n.lis, NAME_e.lis,\n"
+      "NAME.fms and the summary JOB_ccx.json. Then kavir NAME runs the fit.\n"
+      "\n"
+      "  --job NAME       the kavir job's name (default JOB_kavir); never JOB itself,\n"
+      "                   whose .dat is CalculiX's\n"
+      "  --masters NSET   only the rigid bodies whose REF NODE is in node set NSET\n" +
+      kavir::importer::run_options_usage(20) +
+      "  --no-full        do not compute the whole model's frequencies\n"
+      "  --full-limit N   compute them only up to N degrees of freedom (default 200000)\n" +
+      kavir::importer::closing_usage(20);
+  std::fputs(text.c_str(), to);
 }
 
 int bad_usage(const std::string& what) {
-  std::fprintf(stderr, "kavir-ccx: %s\n", what.c_str());
-  std::fprintf(stderr, "Try 'kavir-ccx --help'.\n");
-  return 2;
+  return kavir::importer::usage_fault("kavir-ccx", what);
 }
 
 }  // namespace
@@ -79,15 +71,8 @@ int main(int argc, char** argv) {
       opt.full = false;
       continue;
     }
-    const std::vector<kavir::importer::IntOption> ints = {
-        {"--neig", &opt.run.neig, 0, 10},
-        {"--kind", &opt.run.kind, -2, 2},
-        {"--norm", &opt.run.norm, -999, 9999},
-        {"--mbscode", &opt.run.mbscode, -999, 9999},
-        {"--nstep", &opt.run.nstep, 1, 1000},
-        {"--nvar", &opt.run.nvar, 0, 1000},
-        {"--full-limit", &opt.full_limit, 0, 2000000000},
-    };
+    std::vector<kavir::importer::IntOption> ints = kavir::importer::run_options(opt.run);
+    ints.push_back({"--full-limit", &opt.full_limit, 0, 2000000000});
     std::string fault;
     if (kavir::importer::read_int_option(ints, argc, argv, i, fault)) {
       if (!fault.empty()) return bad_usage(fault);

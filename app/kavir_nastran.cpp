@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "import/int_options.h"
+#include "import/command_line.h"
 #include "import/job_name.h"
 #include "kavir_version.h"
 #include "nastran/import_error.h"
@@ -20,39 +20,30 @@
 namespace {
 
 void usage(std::FILE* to) {
-  std::fprintf(to,
-               "Usage: kavir-nastran [options] [--] PUNCH BULK...\n"
-               "\n"
-               "Makes a kavir job from a Nastran model: reads the a-set's stiffness and mass\n"
-               "matrices from the DMIG cards of the punch file PUNCH and the grids and\n"
-               "coordinate systems of the bulk data BULK, condenses the a-set onto the\n"
-               "masters (grids with their six degrees of freedom), and writes NAME_m.lis,\n"
-               "NAME_n.lis, NAME_e.lis, NAME.fms and the summary NAME_nastran.json beside\n"
-               "PUNCH. Then kavir NAME runs the fit.\n"
-               "\n"
-               "  --job NAME          the kavir job's name (default PUNCH_kavir); never the\n"
-               "                      name of the Nastran job, whose files kavir's would replace\n"
-               "  --matrices K,M      the DMIG matrices to read (default KAAX,MAAX)\n"
-               "  --masters GRIDS     the master grids, e.g. 10,20-25 (default: every grid of\n"
-               "                      the a-set, at most 50)\n"
-               "  --mass-summary FILE the mass summary of a supported model (mass, cog, inertia)\n"
-               "  --neig N            eigenvectors to fit (default: min(10, elastic modes))\n"
-               "  --kind K            kind of computation, -2..2 (default 2)\n"
-               "  --norm N            NORM of the control record (default 0: unit modal mass)\n"
-               "  --mbscode C         MBS input language: 0, 1 or -1 (default -1, both)\n"
-               "  --nstep N           eps steps per pass (default 10)\n"
-               "  --nvar N            variation passes (default 0)\n"
-               "  -h, --help          show this text\n"
-               "      --version       show the program version\n"
-               "\n"
-               "Exit status: 0 on success, 1 when the model cannot be imported (nothing is\n"
-               "written then), 2 for a wrong command line.\n");
+  // What is this program's own, then the options of the kavir run and the
+  // closing lines that both importers share.
+  const std::string text =
+      "Usage: kavir-nastran [options] [--] PUNCH BULK...\n"
+      "\n"
+      "Makes a kavir job from a Nastran model: reads the a-set's stiffness and mass\n"
+      "matrices from the DMIG cards of the punch file PUNCH and the grids and\n"
+      "coordinate systems of the bulk data BULK, condenses the a-set onto the\n"
+      "masters (grids with their six degrees of freedom), and writes NAME_m.lis,\n"
+      "NAME_n.lis, NAME_e.lis, NAME.fms and the summary NAME_nastran.json beside\n"
+      "PUNCH. Then kavir NAME runs the fit.\n"
+      "\n"
+      "  --job NAME          the kavir job's name (default PUNCH_kavir); never the\n"
+      "                      name of the Nastran job, whose files kavir's would replace\n"
+      "  --matrices K,M      the DMIG matrices to read (default KAAX,MAAX)\n"
+      "  --masters GRIDS     the master grids, e.g. 10,20-25 (default: every grid of\n"
+      "                      the a-set, at most 50)\n"
+      "  --mass-summary FILE the mass summary of a supported model (mass, cog, inertia)\n" +
+      kavir::importer::run_options_usage(23) + kavir::importer::closing_usage(23);
+  std::fputs(text.c_str(), to);
 }
 
 int bad_usage(const std::string& what) {
-  std::fprintf(stderr, "kavir-nastran: %s\n", what.c_str());
-  std::fprintf(stderr, "Try 'kavir-nastran --help'.\n");
-  return 2;
+  return kavir::importer::usage_fault("kavir-nastran", what);
 }
 
 // "K,M": two matrix names of up to eight characters.
@@ -96,11 +87,7 @@ int main(int argc, char** argv) {
       std::printf("kavir-nastran %s\n", KAVIR_VERSION);
       return 0;
     }
-    const std::vector<kavir::importer::IntOption> ints = {
-        {"--neig", &opt.run.neig, 0, 10},      {"--kind", &opt.run.kind, -2, 2},
-        {"--norm", &opt.run.norm, -999, 9999}, {"--mbscode", &opt.run.mbscode, -999, 9999},
-        {"--nstep", &opt.run.nstep, 1, 1000},  {"--nvar", &opt.run.nvar, 0, 1000},
-    };
+    const std::vector<kavir::importer::IntOption> ints = kavir::importer::run_options(opt.run);
     std::string fault;
     if (kavir::importer::read_int_option(ints, argc, argv, i, fault)) {
       if (!fault.empty()) return bad_usage(fault);
