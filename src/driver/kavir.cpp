@@ -206,7 +206,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
   const std::string listing_name = C.LISTUNIT == kUnitListing ? job_file(S, "lst") : "";
   const bool listed = C.LISTUNIT == kUnitListing && io.out[kUnitListing] &&
                       io.out_name[kUnitListing] == listing_name && io.close_out(kUnitListing);
-  // 11.-12. Name of the return-code file, and the file.
+  // The name of the return-code file, and the file.
   const int made =
       create_job_file(io, kUnitReturnCode, S.DIRNAME, S.FILENAME, "err", "return-code file");
   if (made == 0) {

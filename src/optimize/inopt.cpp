@@ -173,14 +173,14 @@ void bisect_by_solves(Pass& p) {
     p.EPS = p.next_eps(epsLo, epsHi);
     p.limits(p.EPS);
     if (p.solver.solve(p.BL, p.BU, x, act) == LpOutcome::kOptimal) {
-      // 6. Accepted.
+      // Accepted.
       epsHi = p.EPS;
       p.take(x, act);
     } else {
-      // 7. Not accepted.
+      // Not accepted.
       epsLo = p.EPS;
     }
-    // 8. Progress.
+    // Progress.
     progress_step(p.PROGRESS, p.DSTEP, p.console);
   }
   // The bodies from the solve at the last accepted eps that starts where the

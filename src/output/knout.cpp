@@ -24,7 +24,7 @@ void KNOUT(ModelStore& S, CommonArea& C, Io& io) {
   if (C.MODPAR == 1) KNMODI1(S.TARGET, S.ACHIEVED, S.BODYPROP, S.NMASS);
   // A termination cause outside the fitted quantities means none.
   if (S.CAUSE > S.NEIG + 10 || S.CAUSE < 1) S.CAUSE = 0;
-  // 4.-5. The report, on the listing file or the screen.
+  // The report, on the listing file or the screen.
   AsteriskFields listed;
   write_report(S, C, P, io.platform.clock.now(), io.listing(C), &listed);
   if (listed.fields > 0) {
