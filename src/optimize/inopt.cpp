@@ -169,7 +169,7 @@ void bisect_by_solves(Pass& p) {
   ColVec x;
   RowVec act;
   for (int k = 1; k <= p.NSTEP; ++k) {
-    // 4, 5. The next eps, its bounds and the solve.
+    // The next eps, its bounds and the solve.
     p.EPS = p.next_eps(epsLo, epsHi);
     p.limits(p.EPS);
     if (p.solver.solve(p.BL, p.BU, x, act) == LpOutcome::kOptimal) {
@@ -259,7 +259,7 @@ void INOPT(LpMatrix& AMAT, const TargetVec& TARGET, const BodyVec& NODEX, const 
   EPS = EPS0;
   STATUS = 0;
   if (EPSSTAR != nullptr) *EPSSTAR = -1.0;
-  // 2, 3. Cost vector and matrix, once per pass.
+  // Cost vector and matrix, once per pass.
   const int N = 4 * NMASS;
   ColVec c;
   int status = 0;

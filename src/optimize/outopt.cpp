@@ -47,7 +47,7 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console,
             const OptimizeOptions& options) {
   auto work = std::make_unique<OptWork>();  // the matrix alone is 1.1 MB
   OptWork& W = *work;
-  // 1. Start.
+  // Start.
   S.STATUS = 0;
   S.EPSEND = S.EPS0;
   double best = S.EPS0;
@@ -58,14 +58,14 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console,
   const int nq = S.KIND == 0 ? 10 : 10 + S.NEIG;
 
   for (;;) {
-    // 2. One pass.
+    // One pass.
     int status = 0;
     double star = -1.0;
     INOPT(W.AMAT, S.TARGET, S.NODEX, S.NODEY, S.NODEZ, S.EIGVEC, W.PASSPROP, W.PASSOFFX, W.PASSOFFY,
           W.PASSOFFZ, W.EPS, S.EPS0, S.PROGRESS, S.DSTEP, W.PASSACH, W.BL, W.BU, S.MINMASS,
           W.WEIGHT, n, S.NEIG, S.NSTEP, S.KIND, W.PASSNO, status, C, solver, console, options,
           &star);
-    // 3. A failed pass ends the stage; the first one has nothing to fall
+    // A failed pass ends the stage; the first one has nothing to fall
     // back on and reports its status. Either way the person running the job
     // learns why.
     if (status != 0) {
@@ -79,7 +79,7 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console,
       C.PASSEPS(C.NPASS) = W.EPS;
       C.PASSEPSSTAR(C.NPASS) = star;
     }
-    // 4. Keep the pass when it is at least as good as the best (a tie goes
+    // Keep the pass when it is at least as good as the best (a tie goes
     // to the later pass).
     if (W.EPS <= best) {
       best = W.EPS;
@@ -93,7 +93,7 @@ void OUTOPT(ModelStore& S, CommonArea& C, LpSolver& solver, Console& console,
       for (int k = 1; k <= nq; ++k) S.ACHIEVED(k) = W.PASSACH(k);
       if (C.RETCODE == kRetcodeReview) break;
     }
-    // 5. Next pass after a variation step on the pass just finished.
+    // Next pass after a variation step on the pass just finished.
     if (W.PASSNO >= S.NVAR) break;
     ++W.PASSNO;
     VARIES(W.AMAT, S.TARGET, W.PASSACH, W.PASSPROP, S.NODEX, S.NODEY, S.NODEZ, W.PASSOFFX,
