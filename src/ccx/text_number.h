@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cctype>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -29,12 +28,7 @@ inline std::string upper(std::string s) {
 
 // A whole token as an int; false when it is not one (or out of range).
 inline bool parse_int(std::string_view s, int& v) {
-  long long w = 0;
-  if (scan_int(s, w) != NumberScan::kOk || w < std::numeric_limits<int>::min() ||
-      w > std::numeric_limits<int>::max())
-    return false;
-  v = static_cast<int>(w);
-  return true;
+  return scan_int(s, v) == NumberScan::kOk;
 }
 
 // A whole token as a finite double; false when it is not one, is NaN or

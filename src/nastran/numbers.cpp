@@ -1,18 +1,11 @@
 #include "nastran/numbers.h"
 
-#include <limits>
-
 #include "records/number_text.h"
 
 namespace kavir::nastran {
 
 bool parse_int(std::string_view s, int& v) {
-  long long w = 0;
-  if (scan_int(s, w) != NumberScan::kOk || w < std::numeric_limits<int>::min() ||
-      w > std::numeric_limits<int>::max())
-    return false;
-  v = static_cast<int>(w);
-  return true;
+  return scan_int(s, v) == NumberScan::kOk;
 }
 
 RealParse parse_real(std::string_view s, double& v, int* last_digit, int* digits_out) {

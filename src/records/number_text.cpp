@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <system_error>
 
@@ -135,6 +136,17 @@ NumberScan scan_int(std::string_view s, long long& value) {
     if (v > 1000000000000000000ULL) return NumberScan::kOverflow;
   }
   value = negative ? -static_cast<long long>(v) : static_cast<long long>(v);
+  return NumberScan::kOk;
+}
+
+NumberScan scan_int(std::string_view s, int& value) {
+  value = 0;
+  long long v = 0;
+  const NumberScan r = scan_int(s, v);
+  if (r != NumberScan::kOk) return r;
+  if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+    return NumberScan::kOverflow;
+  value = static_cast<int>(v);
   return NumberScan::kOk;
 }
 

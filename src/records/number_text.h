@@ -63,4 +63,7 @@ inline NumberScan scan_real(std::string_view s, double& value,
 // kOverflow otherwise, with value 0.
 NumberScan scan_int(std::string_view s, long long& value);
 
+// The same within the range of int (kOverflow beyond it, with value 0).
+NumberScan scan_int(std::string_view s, int& value);
+
 }  // namespace kavir

@@ -128,6 +128,12 @@ TEST(ScanInt, FormsAndRange) {
     EXPECT_EQ(scan_int(c.text, v), c.result);
     EXPECT_EQ(v, c.value);
   }
+  // Within the range of int.
+  int i = 99;
+  EXPECT_EQ(scan_int("-2147483648", i), NumberScan::kOk);
+  EXPECT_EQ(i, -2147483647 - 1);
+  EXPECT_EQ(scan_int("2147483648", i), NumberScan::kOverflow);
+  EXPECT_EQ(i, 0);
 }
 
 }  // namespace
