@@ -29,6 +29,10 @@ class LineReader {
   virtual bool read_line(std::string& line) = 0;
   // Why read_line returned false before the end of the file; "" at the end.
   virtual std::string error() const { return std::string(); }
+  // False when the line last read was the file's last and had no line end: a
+  // file cut off while it was written, for readers of files that always end
+  // their lines.
+  virtual bool line_ended() const { return true; }
 };
 
 // What the disk knows of a file without reading it.

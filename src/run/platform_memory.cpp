@@ -18,6 +18,7 @@ class StringReader : public LineReader {
       return false;
     }
     size_t e = s_.find('\n', p_);
+    ended_ = e != std::string::npos;
     if (e == std::string::npos) e = s_.size();
     line.assign(s_, p_, e - p_);
     p_ = e + 1;
@@ -30,9 +31,11 @@ class StringReader : public LineReader {
     return true;
   }
   std::string error() const override { return error_; }
+  bool line_ended() const override { return ended_; }
 
  private:
   std::string s_;
+  bool ended_ = true;
   size_t p_ = 0;
   size_t max_line_;
   bool fail_read_;

@@ -176,6 +176,39 @@ TEST(Disks, StopAtTheFirstLineLongerThanTheBound) {
   }
 }
 
+// A last line without its line end (a file cut off while it was written) is
+// told from a whole one on both disks, also when the block ends right there.
+TEST(Disks, TellALastLineWithoutItsEnd) {
+  TempDir d;
+  RealDisk real;
+  MemoryDisk memory;
+  struct Case {
+    const char* title;
+    std::string bytes;
+    std::vector<bool> ended;  // per line read
+  };
+  const Case cases[] = {
+      {"LF", "a\nb\n", {true, true}},
+      {"CR LF", "a\r\nb\r\n", {true, true}},
+      {"cut after LF lines", "a\nb", {true, false}},
+      {"cut after CR LF lines", "a\r\nb\r", {true, false}},
+      {"cut at a block's end", std::string(65536, 'x'), {false}},
+      {"ended at a block's end", std::string(65535, 'x') + "\n", {true}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    write_file(d / "in.lis", c.bytes);
+    memory.files["in.lis"] = c.bytes;
+    for (Disk* disk : {static_cast<Disk*>(&real), static_cast<Disk*>(&memory)}) {
+      auto in = disk->open_existing(disk == &real ? d / "in.lis" : "in.lis", nullptr);
+      ASSERT_NE(in, nullptr);
+      std::vector<bool> got;
+      for (std::string l; in->read_line(l);) got.push_back(in->line_ended());
+      EXPECT_EQ(got, c.ended);
+    }
+  }
+}
+
 // What the disk knows of a name without reading it: absent, a directory, a
 // regular file with its size, and one file behind two names.
 TEST(RealDisk, TellsTheFactsOfAName) {

@@ -37,6 +37,7 @@ class FileReader : public LineReader {
     line.clear();
     if (!error_.empty()) return false;
     bool any = false;
+    ended_ = false;
     while (true) {
       if (pos_ == end_ && !refill()) break;
       any = true;
@@ -46,6 +47,7 @@ class FileReader : public LineReader {
         const size_t len = static_cast<size_t>(static_cast<const char*>(nl) - start);
         line.append(start, len);
         pos_ += len + 1;
+        ended_ = true;
         break;
       }
       line.append(start, end_ - pos_);
@@ -59,6 +61,7 @@ class FileReader : public LineReader {
     return !too_long(line);
   }
   std::string error() const override { return error_; }
+  bool line_ended() const override { return ended_; }
 
  private:
   bool refill() {
@@ -75,6 +78,7 @@ class FileReader : public LineReader {
   FILE* f_;
   size_t max_line_;
   std::string error_;
+  bool ended_ = true;
   char buf_[1 << 16];
   size_t pos_ = 0, end_ = 0;
 };
