@@ -73,19 +73,26 @@ struct LinesRead {
 //
 // The reader hands out lines without their ends, so the size tells: each
 // line ended by LF is one byte longer in the file than its text, one ended by
-// CR LF two, and a last line without its end none. A file smaller than its
-// lines with one byte each has lost the end of its last line; for a file of
-// LF line ends, as ccx writes them on this system, that is exact. A file
-// with CR LF line ends that lost the end of its last line is not told from a
-// whole one this way (facts is null when the disk cannot tell the size: the
-// file went while it was read; the check is left out then).
+// CR LF two, a last line without its end none (or one, when only its LF is
+// missing). A file smaller than its lines with one byte each has lost the
+// end of its last line: exact for a file of LF line ends, as ccx writes them
+// on Linux. A file of CR LF line ends, as text files are written on Windows,
+// that lost the end of its last line is two or one bytes short of two a line;
+// from three lines on, no file of LF line ends has that size, and a whole
+// one has it only when all its lines but one or two end in CR LF, which ccx
+// never writes. facts is null when the disk cannot tell the size (the file
+// went while it was read); the check is left out then.
 void after_last_line(const LineReader& in, const std::string& file, const LinesRead& read,
                      const FileFacts* facts, const char* expected) {
   const std::string error = in.error();
   if (error.rfind("a line longer than", 0) == 0) fail(file, read.lines + 1, expected);
   if (!error.empty()) throw ImportError("cannot read " + file + ": " + error);
-  if (facts != nullptr && facts->size < read.bytes)
-    fail(file, read.lines, "the line has no line end: the file is cut off");
+  if (facts == nullptr) return;
+  const unsigned long long lf = read.bytes, lines = static_cast<unsigned long long>(read.lines);
+  const bool lf_cut = facts->size < lf;
+  const bool crlf_cut =
+      lines >= 3 && (facts->size == lf + lines - 2 || facts->size == lf + lines - 1);
+  if (lf_cut || crlf_cut) fail(file, read.lines, "the line has no line end: the file is cut off");
 }
 
 // One line "row col value" (or a blank line) into out.

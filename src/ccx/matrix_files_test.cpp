@@ -75,8 +75,8 @@ TEST(ReadMatrixFile, UpperTriangleColumnByColumn) {
             "run/job.sti line 3: the line has no line end: the file is cut off");
 }
 
-// A file cut off is told by its last line without its line end; a file of
-// CR LF line ends, or of both kinds, is read as a whole one when it is.
+// A file cut off is told by its last line without its line end, with LF or
+// with CR LF line ends; a whole file of both kinds is read.
 TEST(ReadMatrixFiles, CutOffAndLineEnds) {
   struct Case {
     const char* name;
@@ -86,9 +86,13 @@ TEST(ReadMatrixFiles, CutOffAndLineEnds) {
   const std::vector<Case> cases = {
       {"lf", "1 1 2.0\n1 2 1.0\n\n2 2 3.5\n", "5.1\n\n5.2\n", 0},
       {"crlf", "1 1 2.0\r\n1 2 1.0\r\n\r\n2 2 3.5\r\n", "5.1\r\n\r\n5.2\r\n", 0},
-      {"both", "1 1 2.0\r\n1 2 1.0\n\r\n2 2 3.5\n", "5.1\r\n\n5.2\r\n", 0},
+      {"both", "1 1 2.0\r\n1 2 1.0\n\n2 2 3.5\n", "5.1\r\n5.2\n\n5.3\n", 0},
       {"cut_in_the_value", "1 1 2.0\n1 2 1.0\n\n2 2 3.", "5.1\n5.2\n\n5.", 4},
       {"cut_at_the_line_end", "1 1 2.0\n1 2 1.0\n\n2 2 3.5", "5.1\n5.2\n\n5.3", 4},
+      {"crlf_cut_in_the_value", "1 1 2.0\r\n1 2 1.0\r\n\r\n2 2 3.", "5.1\r\n5.2\r\n\r\n5.", 4},
+      {"crlf_cut_before_the_cr", "1 1 2.0\r\n1 2 1.0\r\n\r\n2 2 3.5", "5.1\r\n5.2\r\n\r\n5.3", 4},
+      {"crlf_cut_after_the_cr", "1 1 2.0\r\n1 2 1.0\r\n\r\n2 2 3.5\r", "5.1\r\n5.2\r\n\r\n5.3\r",
+       4},
       {"one_line", "1 1 2.0", "5.1", 1},
       {"blank_last_line", "1 1 2.0\n  ", "5.1\n  ", 2},
   };
@@ -185,6 +189,12 @@ TEST(ReadMatrixFile, LinesAcrossTheReadingBlocks) {
   write_file(file, text);
   EXPECT_EQ(error_of(read_sti, disk, file), file + " line " + std::to_string(n) +
                                                 ": the line has no line end: the file is cut off");
+  // Line ends CR LF, whole and cut off after the CR of the last line.
+  write_file(file, "1 1 2.0\r\n2 2 3.0\r\n3 3 4.0\r\n");
+  EXPECT_EQ(read_matrix_file(disk, file).entries.size(), 3u);
+  write_file(file, "1 1 2.0\r\n2 2 3.0\r\n3 3 4.0\r");
+  EXPECT_EQ(error_of(read_sti, disk, file),
+            file + " line 3: the line has no line end: the file is cut off");
   // A folder given as the file.
   const std::string folder = std::filesystem::path(file).parent_path().string();
   EXPECT_EQ(error_of(read_sti, disk, folder), "cannot open " + folder + ": not a regular file");
