@@ -4,13 +4,13 @@
 // onto the masters and writes the three FE listings and the control file of
 // the kavir job JOB_kavir (--job NAME), whose names CalculiX never uses.
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "ccx/import_error.h"
 #include "ccx/import_job.h"
+#include "ccx/job_path.h"
 #include "import/command_line.h"
 #include "kavir_version.h"
 
@@ -97,11 +97,10 @@ int main(int argc, char** argv) {
   try {
     const kavir::ccx::ImportSummary s = kavir::ccx::import_job(opt);
     for (const std::string& l : kavir::ccx::summary_lines(s)) std::printf("%s\n", l.c_str());
-    const std::filesystem::path dir = std::filesystem::path(job).parent_path();
+    const std::string dir = kavir::ccx::job_folder(job);
     const std::string arg = kavir::ccx::next_command_argument(s.name, dir);
     if (arg == s.name && !dir.empty())
-      std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n",
-                  dir.string().c_str());
+      std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n", dir.c_str());
     std::printf("Next: kavir %s\n", arg.c_str());
   } catch (const kavir::ccx::ImportError& e) {
     std::fprintf(stderr, "kavir-ccx: %s: %s\n", job.c_str(), e.what());

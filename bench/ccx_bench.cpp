@@ -13,6 +13,7 @@
 #include "ccx/import_job.h"
 #include "ccx/matrix_files.h"
 #include "ccx_decks.h"
+#include "run/platform.h"
 
 namespace {
 
@@ -51,9 +52,11 @@ void ReadStiffness(benchmark::State& state, const Size* size) {
     state.SkipWithError("ccx could not make the model");
     return;
   }
-  const auto bytes = fs::file_size(dir / "block.sti");
+  const std::string sti = (dir / "block.sti").string();
+  const auto bytes = fs::file_size(sti);
+  kavir::RealDisk disk;
   for (auto _ : state) {
-    auto m = kavir::ccx::read_matrix_file(dir / "block.sti");
+    auto m = kavir::ccx::read_matrix_file(disk, sti);
     benchmark::DoNotOptimize(m.entries.data());
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
@@ -66,7 +69,7 @@ void Import(benchmark::State& state, const Size* size, bool full) {
     return;
   }
   kavir::ccx::ImportOptions opt;
-  opt.job = dir / "block";
+  opt.job = (dir / "block").string();
   opt.full = full;
   for (auto _ : state) {
     const auto s = kavir::ccx::import_job(opt);

@@ -1,80 +1,87 @@
 #include "ccx/ccx_output.h"
 
-#include <fstream>
+#include <climits>
+#include <memory>
 #include <set>
 #include <string>
 
 #include "ccx/import_error.h"
-#include "import/job_name.h"
+#include "ccx/job_path.h"
 
 namespace kavir::ccx {
-
-using importer::with_ext;
 namespace {
 
 // The lines of ccx's output files that report an error (at most a few), to
 // show when ccx did not finish.
-std::string ccx_errors(const std::filesystem::path& job) {
+std::string ccx_errors(Disk& disk, const std::string& job) {
   std::string out;
   int shown = 0;
   for (const char* ext : {".sta", ".dat"}) {
-    const auto p = with_ext(job, ext);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(p, ec)) continue;
-    std::ifstream in(p, std::ios::binary);
+    const std::string p = job + ext;
+    FileFacts facts;
+    if (!disk.facts(p, facts) || !facts.regular) continue;
+    const std::unique_ptr<LineReader> in = disk.open_existing(p, nullptr);
+    if (!in) continue;
     std::string l;
-    while (shown < 5 && std::getline(in, l)) {
+    while (shown < 5 && in->read_line(l)) {
       if (l.size() > 300) l.resize(300);
       if (l.find("*ERROR") == std::string::npos) continue;
       while (!l.empty() && (l.back() == '\r' || l.back() == ' ')) l.pop_back();
-      out += "\n  " + p.string() + ": " + l;
+      out += "\n  " + p + ": " + l;
       ++shown;
     }
   }
   return out;
 }
 
-std::filesystem::file_time_type mtime(const std::filesystem::path& p) {
-  std::error_code ec;
-  const auto t = std::filesystem::last_write_time(p, ec);
-  return ec ? std::filesystem::file_time_type::min() : t;
+// The time of the file's last change, for comparing; the earliest of all
+// when nothing is at the name.
+long long modified(Disk& disk, const std::string& name) {
+  FileFacts facts;
+  return disk.facts(name, facts) ? facts.modified : LLONG_MIN;
 }
+
+}  // namespace
 
 // The matrix files must be there, and newer than the deck: matrices of an
 // older deck would be imported as if they were this one's.
-}  // namespace
-
-void check_ccx_output(const Deck& deck, const std::filesystem::path& job,
-                      const std::vector<std::filesystem::path>& outputs) {
-  const std::string inp = with_ext(job, ".inp").string();
+void check_ccx_output(Disk& disk, const Deck& deck, const std::string& job,
+                      const std::vector<std::string>& outputs) {
+  const std::string inp = job + ".inp";
   if (deck.matrix_request.line == 0)
     throw ImportError(inp +
                       " asks for no matrices: add a frequency step that stores them, "
                       "after the other steps:\n*STEP\n*FREQUENCY, SOLVER=MATRIXSTORAGE\n"
                       "*END STEP");
-  std::filesystem::path newest = deck.files.empty() ? with_ext(job, ".inp") : deck.files[0];
-  for (const auto& f : deck.files)
-    if (mtime(f) > mtime(newest)) newest = f;
+  std::string newest = deck.files.empty() ? inp : deck.files[0];
+  long long newest_time = modified(disk, newest);
+  for (const auto& f : deck.files) {
+    const long long t = modified(disk, f);
+    if (t > newest_time) {
+      newest = f;
+      newest_time = t;
+    }
+  }
   for (const auto& f : outputs) {
-    std::error_code ec;
-    if (!std::filesystem::exists(f, ec))
-      throw ImportError("ccx did not finish: " + f.string() + " is missing, though " +
+    FileFacts facts;
+    if (!disk.facts(f, facts))
+      throw ImportError("ccx did not finish: " + f + " is missing, though " +
                         deck.matrix_request.file + " line " +
                         std::to_string(deck.matrix_request.line) +
-                        " asks for the matrices; run ccx -i " + job.filename().string() +
-                        " and see its messages" + ccx_errors(job));
-    if (mtime(f) < mtime(newest))
-      throw ImportError(f.string() + " is older than " + newest.string() +
+                        " asks for the matrices; run ccx -i " + job_base(job) +
+                        " and see its messages" + ccx_errors(disk, job));
+    if (facts.modified < newest_time)
+      throw ImportError(f + " is older than " + newest +
                         ": ccx has not been run since the deck was changed; run ccx -i " +
-                        job.filename().string() + " again");
+                        job_base(job) + " again");
   }
 }
 
-MassSummary choose_mass_summary(const Deck& deck, const std::filesystem::path& job,
+MassSummary choose_mass_summary(Disk& disk, const Deck& deck, const std::string& job,
                                 const std::optional<MassSummary>& free_model, bool& from_matrices) {
   from_matrices = false;
-  const auto dat = with_ext(job, ".dat");
-  const std::string inp = with_ext(job, ".inp").string();
+  const std::string dat = job + ".dat";
+  const std::string inp = job + ".inp";
   std::set<std::string> sets;
   for (const auto& r : deck.mass_requests) sets.insert(r.elset);
   if (sets.size() > 1) {
@@ -89,9 +96,9 @@ MassSummary choose_mass_summary(const Deck& deck, const std::filesystem::path& j
   }
   const std::string want = sets.empty() ? std::string() : *sets.begin();
   std::optional<MassSummary> printed;
-  std::error_code ec;
-  if (!deck.mass_requests.empty() && std::filesystem::exists(dat, ec))
-    printed = find_mass_summary(dat, want);
+  FileFacts facts;
+  if (!deck.mass_requests.empty() && disk.facts(dat, facts))
+    printed = find_mass_summary(disk, dat, want);
   if (printed) return *printed;
   if (free_model) {
     from_matrices = true;
@@ -106,11 +113,11 @@ MassSummary choose_mass_summary(const Deck& deck, const std::filesystem::path& j
   const Deck::MassRequest& r = deck.mass_requests.front();
   const std::string at = r.place.file + " line " + std::to_string(r.place.line);
   if (!r.totals_only)
-    throw ImportError("no mass summary in " + dat.string() + ": the *EL PRINT at " + at +
+    throw ImportError("no mass summary in " + dat + ": the *EL PRINT at " + at +
                       " lacks TOTALS=ONLY, without which ccx prints no totals");
-  throw ImportError("ccx did not finish the step that prints the mass summary: " + dat.string() +
+  throw ImportError("ccx did not finish the step that prints the mass summary: " + dat +
                     " holds none for set " + want + ", though " + at + " asks for it; run ccx -i " +
-                    job.filename().string() + " and see its messages" + ccx_errors(job));
+                    job_base(job) + " and see its messages" + ccx_errors(disk, job));
 }
 
 }  // namespace kavir::ccx

@@ -1,9 +1,7 @@
 #include "ccx/deck.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string_view>
@@ -11,11 +9,10 @@
 
 #include "ccx/import_error.h"
 #include "ccx/text_number.h"
+#include "run/fnme.h"
 
 namespace kavir::ccx {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Includes nested deeper than this are taken for a runaway.
 constexpr int kMaxIncludeDepth = 20;
@@ -86,32 +83,27 @@ constexpr BoundaryType kBoundaryTypes[] = {
     {"XASYMM", {2, 3, 4}}, {"YASYMM", {1, 3, 5}}, {"ZASYMM", {1, 2, 6}},
 };
 
-// One line of a file, without its line end; false at the end of the file.
-// A line longer than kMaxDeckLine throws: no deck has one, and reading on
-// would fill the memory (a device or a binary file given as a deck).
-bool bounded_line(std::istream& in, std::string& text, const std::string& file, int line) {
-  text.clear();
-  std::streambuf* sb = in.rdbuf();
-  for (;;) {
-    const int c = sb->sbumpc();
-    if (c == std::char_traits<char>::eof()) {
-      if (text.empty()) {
-        in.setstate(std::ios::eofbit);
-        return false;
-      }
-      return true;
-    }
-    if (c == '\n') return true;
-    if (text.size() >= kMaxDeckLine)
-      throw ImportError(file + " line " + std::to_string(line) + ": a line longer than " +
-                        std::to_string(kMaxDeckLine) + " characters: not a CalculiX deck");
-    text.push_back(static_cast<char>(c));
-  }
+// The next line of a file, without its line end; false at the end of the
+// file. A line longer than kMaxDeckLine throws: no deck has one, and reading
+// on would fill the memory (a device or a binary file given as a deck).
+bool next_line(LineReader& in, std::string& text, const std::string& file, int line) {
+  if (in.read_line(text)) return true;
+  const std::string error = in.error();
+  if (error.empty()) return false;
+  if (error.rfind("a line longer than", 0) == 0)
+    throw ImportError(file + " line " + std::to_string(line) + ": a line longer than " +
+                      std::to_string(kMaxDeckLine) + " characters: not a CalculiX deck");
+  throw ImportError("cannot read " + file + ": " + error);
 }
 
 struct Reader {
+  explicit Reader(Disk& d) : disk(d) {}
+
+  Disk& disk;
   Deck deck;
-  std::vector<fs::path> open_files;  // the chain of includes, for cycles
+  // The identities of the chain of includes (the same for every name of a
+  // file), for cycles.
+  std::vector<std::string> open_files;
   // The keyword whose data lines come next, across include files.
   Block block = Block::kOther;
   std::string set;                                 // the NSET= of the current *NODE or *NSET
@@ -250,42 +242,40 @@ struct Reader {
       for (int d : dirs) deck.held.emplace(t, d);
   }
 
-  void include(const Keyword& kw, const fs::path& including, const std::string& file, int line) {
+  void include(const Keyword& kw, const std::string& file, int line) {
     const std::string* v = kw.value("INPUT");
     std::string name = v == nullptr ? std::string() : *v;
     if (name.size() >= 2 && name.front() == '"' && name.back() == '"')
       name = name.substr(1, name.size() - 2);
     if (name.empty()) fail(file, line, "*INCLUDE without INPUT=");
-    fs::path p(name);
-    if (p.is_relative()) p = including.parent_path() / p;
+    const std::string p = name_beside(file, name);
     if (open_files.size() > kMaxIncludeDepth)
       fail(file, line,
            "*INCLUDE nested more than " + std::to_string(kMaxIncludeDepth) + " levels deep");
-    std::error_code ec;
-    const fs::path canon = fs::weakly_canonical(p, ec);
-    for (const auto& f : open_files)
-      if (!ec && f == canon) fail(file, line, "*INCLUDE of " + p.string() + " is a cycle");
+    FileFacts facts;
+    if (disk.facts(p, facts) && !facts.identity.empty())
+      for (const auto& f : open_files)
+        if (f == facts.identity) fail(file, line, "*INCLUDE of " + p + " is a cycle");
     read_file(p, file + " line " + std::to_string(line));
   }
 
   // Reads one file of the deck; from names the including line ("" for the
   // deck itself).
-  void read_file(const fs::path& path, const std::string& from) {
-    const std::string file = path.string();
+  void read_file(const std::string& file, const std::string& from) {
     const std::string at = from.empty() ? std::string() : " (included at " + from + ")";
-    std::error_code ec;
     // Only regular files (or links to them): a device or a pipe would be
     // read without end.
-    const bool regular = fs::is_regular_file(path, ec);
-    if (!regular && fs::exists(path, ec))
+    FileFacts facts;
+    if (disk.facts(file, facts) && !facts.regular)
       throw ImportError("cannot read " + file + ": not a regular file" + at);
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw ImportError("cannot open " + file + ": " + std::strerror(errno) + at);
-    open_files.push_back(fs::weakly_canonical(path, ec));
-    deck.files.push_back(path);
+    std::string error;
+    const std::unique_ptr<LineReader> in = disk.open_existing(file, &error, kMaxDeckLine);
+    if (!in) throw ImportError("cannot open " + file + ": " + error + at);
+    open_files.push_back(facts.identity);
+    deck.files.push_back(file);
 
     std::string text, card;
-    for (int line = 1; bounded_line(in, text, file, line); ++line) {
+    for (int line = 1; next_line(*in, text, file, line); ++line) {
       const std::string_view l = trim(text);
       if (l.empty() || l.substr(0, 2) == "**") continue;
       if (l.front() == '*') {
@@ -293,7 +283,7 @@ struct Reader {
         card.assign(l);
         const int card_line = line;
         while (!card.empty() && card.back() == ',') {
-          if (!bounded_line(in, text, file, line + 1)) break;
+          if (!next_line(*in, text, file, line + 1)) break;
           ++line;
           const std::string_view more = trim(text);
           if (more.substr(0, 2) == "**") continue;
@@ -303,7 +293,7 @@ struct Reader {
         if (kw.name == "*INCLUDE") {
           // The included lines take the place of this line: data lines
           // there continue the keyword before it.
-          include(kw, path, file, card_line);
+          include(kw, file, card_line);
           continue;
         }
         block = Block::kOther;
@@ -365,17 +355,21 @@ struct Reader {
           break;
       }
     }
-    if (in.bad()) throw ImportError("cannot read " + file + ": " + std::strerror(errno));
     open_files.pop_back();
   }
 };
 
 }  // namespace
 
-Deck read_deck(const std::filesystem::path& inp) {
-  Reader r;
+Deck read_deck(Disk& disk, const std::string& inp) {
+  Reader r(disk);
   r.read_file(inp, "");
   return std::move(r.deck);
+}
+
+Deck read_deck(const std::string& inp) {
+  RealDisk disk;
+  return read_deck(disk, inp);
 }
 
 }  // namespace kavir::ccx

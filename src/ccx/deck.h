@@ -4,12 +4,13 @@
 #pragma once
 
 #include <Eigen/Core>
-#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "run/platform.h"
 
 namespace kavir::ccx {
 
@@ -43,17 +44,20 @@ struct Deck {
     bool totals_only = false;
   };
   std::vector<MassRequest> mass_requests;
-  CardPlace matrix_request;                  // *FREQUENCY, SOLVER=MATRIXSTORAGE
-  std::vector<std::filesystem::path> files;  // the deck and every file it includes
+  CardPlace matrix_request;        // *FREQUENCY, SOLVER=MATRIXSTORAGE
+  std::vector<std::string> files;  // the deck and every file it includes
 };
 
 // Longest line a deck file may have; a longer one is taken for a file that is
 // no deck (e.g. an *INCLUDE of a device).
 inline constexpr size_t kMaxDeckLine = size_t{1} << 20;
 
-// Reads the deck and the files it includes; throws ImportError (file and
-// line) on a missing file, a file that is not a regular file, an include
-// cycle, an overlong line and malformed node data.
-Deck read_deck(const std::filesystem::path& inp);
+// Reads the deck and the files it includes from the disk; throws ImportError
+// (file and line) on a missing file, a file that is not a regular file, an
+// include cycle, an overlong line, a failed read and malformed node data. An
+// included name is taken relative to the file that includes it.
+Deck read_deck(Disk& disk, const std::string& inp);
+// The same on the machine's disk.
+Deck read_deck(const std::string& inp);
 
 }  // namespace kavir::ccx

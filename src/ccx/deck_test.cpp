@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ccx/import_error.h"
 #include "files.h"
+#include "run/platform_memory.h"
 #include "temp_dir.h"
 
 namespace kavir::ccx {
@@ -17,9 +19,9 @@ using kavir::testing::temp_dir;
 using kavir::testing::write_file;
 
 // The message of the ImportError that reading the deck throws, "" when none.
-std::string error_of(const std::filesystem::path& inp) {
+std::string error_of(Disk& disk, const std::string& inp) {
   try {
-    read_deck(inp);
+    read_deck(disk, inp);
   } catch (const ImportError& e) {
     return e.what();
   }
@@ -27,44 +29,44 @@ std::string error_of(const std::filesystem::path& inp) {
 }
 
 TEST(ReadDeck, NodesSetsAndRigidBodiesWithIncludes) {
-  const auto dir = temp_dir("deck_full");
-  std::filesystem::create_directories(dir / "mesh");
-  write_file(dir / "job.inp",
-             "*HEADING\n"
-             "bracket, 2 patches\n"
-             "** a comment line, NSET=NOT, 1, 2\n"
-             "*Node, nset = Nall\r\n"
-             "1, 0.0, 0.0, 0.0\r\n"
-             "  2 ,1.5e1, -2.D0 , +3.\n"
-             "3, 4.0\n"
-             "\n"
-             "*INCLUDE, INPUT=mesh/more.inp\n"
-             "*ELEMENT, TYPE=C3D8I, ELSET=EALL\n"
-             "1, 1, 2, 3, 4, 5, 6, 7, 8\n"
-             "*NODE\n"
-             "10,0,0,0\n11,0,0,0\n12,0,0,0\n14,0,0,0\n20,0,0,0\n21,0,0,0\n"
-             "*nset,nset=p1\n"
-             "1, 2,\n"
-             "*N SET, NSET=GEN, generate\n"
-             "10, 14, 2\n"
-             "20, 2000000000\n"
-             "*NSET, NSET=ALLP\n"
-             "p1, gen, 3\n"
-             "*NSET, NSET=P1\n"
-             "3\n"
-             "*rigid body, nset=p1, ref node = 101, ROT NODE=102\n"
-             "*RIGID BODY,ELSET=Ep2,REFNODE=103\n"
-             "*Rigid Body, NSET=GEN, ROT NODE=104\n"
-             "*STEP\n"
-             "*FREQUENCY,SOLVER=MATRIXSTORAGE\n"
-             "*END STEP\n");
-  write_file(dir / "mesh" / "more.inp",
-             "*NODE\n"
-             "101, 1, 2, 3\n"
-             "*INCLUDE, INPUT=deeper.inp\n");
-  write_file(dir / "mesh" / "deeper.inp", "*NODE,NSET=REF\n99,7,8,9\n");
+  MemoryDisk disk;
+  disk.files["deck/job.inp"] =
+      "*HEADING\n"
+      "bracket, 2 patches\n"
+      "** a comment line, NSET=NOT, 1, 2\n"
+      "*Node, nset = Nall\r\n"
+      "1, 0.0, 0.0, 0.0\r\n"
+      "  2 ,1.5e1, -2.D0 , +3.\n"
+      "3, 4.0\n"
+      "\n"
+      "*INCLUDE, INPUT=mesh/more.inp\n"
+      "*ELEMENT, TYPE=C3D8I, ELSET=EALL\n"
+      "1, 1, 2, 3, 4, 5, 6, 7, 8\n"
+      "*NODE\n"
+      "10,0,0,0\n11,0,0,0\n12,0,0,0\n14,0,0,0\n20,0,0,0\n21,0,0,0\n"
+      "*nset,nset=p1\n"
+      "1, 2,\n"
+      "*N SET, NSET=GEN, generate\n"
+      "10, 14, 2\n"
+      "20, 2000000000\n"
+      "*NSET, NSET=ALLP\n"
+      "p1, gen, 3\n"
+      "*NSET, NSET=P1\n"
+      "3\n"
+      "*rigid body, nset=p1, ref node = 101, ROT NODE=102\n"
+      "*RIGID BODY,ELSET=Ep2,REFNODE=103\n"
+      "*Rigid Body, NSET=GEN, ROT NODE=104\n"
+      "*STEP\n"
+      "*FREQUENCY,SOLVER=MATRIXSTORAGE\n"
+      "*END STEP\n";
+  // Each include is taken relative to the file that holds it.
+  disk.files["deck/mesh/more.inp"] =
+      "*NODE\n"
+      "101, 1, 2, 3\n"
+      "*INCLUDE, INPUT=deeper.inp\n";
+  disk.files["deck/mesh/deeper.inp"] = "*NODE,NSET=REF\n99,7,8,9\n";
 
-  const Deck d = read_deck(dir / "job.inp");
+  const Deck d = read_deck(disk, "deck/job.inp");
   ASSERT_EQ(d.nodes.size(), 11u);
   EXPECT_EQ(d.nodes.at(2), Eigen::Vector3d(15.0, -2.0, 3.0));
   EXPECT_EQ(d.nodes.at(3), Eigen::Vector3d(4.0, 0.0, 0.0));
@@ -84,7 +86,7 @@ TEST(ReadDeck, NodesSetsAndRigidBodiesWithIncludes) {
   EXPECT_EQ(a.set, "P1");
   EXPECT_EQ(a.ref_node, 101);
   EXPECT_EQ(a.rot_node, 102);
-  EXPECT_EQ(a.file, (dir / "job.inp").string());
+  EXPECT_EQ(a.file, "deck/job.inp");
   EXPECT_EQ(a.line, 28);
   EXPECT_EQ(d.rigid_bodies[1].set, "EP2");
   EXPECT_TRUE(d.rigid_bodies[1].element_set);
@@ -93,20 +95,22 @@ TEST(ReadDeck, NodesSetsAndRigidBodiesWithIncludes) {
   EXPECT_EQ(d.rigid_bodies[1].rot_node, 0);
   EXPECT_EQ(d.rigid_bodies[2].ref_node, 0);
   EXPECT_EQ(d.rigid_bodies[2].rot_node, 104);
+  EXPECT_EQ(d.files, (std::vector<std::string>{"deck/job.inp", "deck/mesh/more.inp",
+                                               "deck/mesh/deeper.inp"}));
 }
 
 TEST(ReadDeck, ContinuedCardsBoundaryConditionsAndRequests) {
-  const auto dir = temp_dir("deck_requests");
-  write_file(dir / "job.inp",
-             "*NODE, NSET=NALL\n1,0,0,0\n2,1,0,0\n3,2,0,0\n7,0,1,0\n"
-             "*NSET, NSET=CLAMP\n1, 2\n"
-             "*BOUNDARY\nCLAMP, 1, 3\n3, 2\n7, PINNED\n"
-             "*RIGID BODY, NSET=CLAMP,\n"
-             "** a comment inside the card\n"
-             "REF NODE=5, ROT NODE=6\n"
-             "*STEP\n*STATIC\n*EL PRINT, ELSET=Eall, TOTALS=ONLY\nEMAS\n*END STEP\n"
-             "*STEP\n*BOUNDARY\n3, 4, 6\n*FREQUENCY, SOLVER=MATRIXSTORAGE\n*END STEP\n");
-  const Deck d = read_deck(dir / "job.inp");
+  MemoryDisk disk;
+  disk.files["job.inp"] =
+      "*NODE, NSET=NALL\n1,0,0,0\n2,1,0,0\n3,2,0,0\n7,0,1,0\n"
+      "*NSET, NSET=CLAMP\n1, 2\n"
+      "*BOUNDARY\nCLAMP, 1, 3\n3, 2\n7, PINNED\n"
+      "*RIGID BODY, NSET=CLAMP,\n"
+      "** a comment inside the card\n"
+      "REF NODE=5, ROT NODE=6\n"
+      "*STEP\n*STATIC\n*EL PRINT, ELSET=Eall, TOTALS=ONLY\nEMAS\n*END STEP\n"
+      "*STEP\n*BOUNDARY\n3, 4, 6\n*FREQUENCY, SOLVER=MATRIXSTORAGE\n*END STEP\n";
+  const Deck d = read_deck(disk, "job.inp");
   ASSERT_EQ(d.rigid_bodies.size(), 1u);
   EXPECT_EQ(d.rigid_bodies[0].ref_node, 5);
   EXPECT_EQ(d.rigid_bodies[0].rot_node, 6);
@@ -126,35 +130,35 @@ TEST(ReadDeck, ContinuedCardsBoundaryConditionsAndRequests) {
 TEST(ReadDeck, IncludedDataLinesContinueTheKeywordBefore) {
   // A mesh file of data lines alone, as mesh generators write them, and the
   // keyword it opens going on after the include.
-  const auto dir = temp_dir("deck_data_include");
-  write_file(dir / "job.inp",
-             "*NODE, NSET=NALL\n"
-             "1, 0, 0, 0\n"
-             "*INCLUDE, INPUT=nodes.txt\n"
-             "2\n"
-             "*ELEMENT, TYPE=C3D8\n"
-             "*INCLUDE, INPUT=elements.txt\n");
-  write_file(dir / "nodes.txt", "2, 1, 0, 0\n3, 0, 1, 0\n*NSET, NSET=TOP\n3\n");
-  write_file(dir / "elements.txt", "1, 1, 2, 3, 4, 5, 6, 7, 8\n");
-  const Deck d = read_deck(dir / "job.inp");
+  MemoryDisk disk;
+  disk.files["job.inp"] =
+      "*NODE, NSET=NALL\n"
+      "1, 0, 0, 0\n"
+      "*INCLUDE, INPUT=nodes.txt\n"
+      "2\n"
+      "*ELEMENT, TYPE=C3D8\n"
+      "*INCLUDE, INPUT=elements.txt\n";
+  disk.files["nodes.txt"] = "2, 1, 0, 0\n3, 0, 1, 0\n*NSET, NSET=TOP\n3\n";
+  disk.files["elements.txt"] = "1, 1, 2, 3, 4, 5, 6, 7, 8\n";
+  const Deck d = read_deck(disk, "job.inp");
   EXPECT_EQ(d.nodes.size(), 3u);
   EXPECT_EQ(d.nsets.at("NALL"), (std::vector<int>{1, 2, 3}));
   EXPECT_EQ(d.nsets.at("TOP"), (std::vector<int>{3, 2}));
 }
 
 TEST(ReadDeck, IncludeNestingUpToTwentyLevels) {
-  const auto dir = temp_dir("deck_nest");
+  MemoryDisk disk;
   // Level k includes level k + 1; the deck itself is level 0.
   const auto chain = [&](int levels) {
     for (int k = 0; k < levels; ++k)
-      write_file(dir / ("l" + std::to_string(k) + ".inp"),
-                 "*INCLUDE,INPUT=l" + std::to_string(k + 1) + ".inp\n");
-    write_file(dir / ("l" + std::to_string(levels) + ".inp"), "*NODE\n5,1,1,1\n");
+      disk.files["nest/l" + std::to_string(k) + ".inp"] =
+          "*INCLUDE,INPUT=l" + std::to_string(k + 1) + ".inp\n";
+    disk.files["nest/l" + std::to_string(levels) + ".inp"] = "*NODE\n5,1,1,1\n";
   };
   chain(20);
-  EXPECT_EQ(read_deck(dir / "l0.inp").nodes.size(), 1u);
+  EXPECT_EQ(read_deck(disk, "nest/l0.inp").nodes.size(), 1u);
   chain(21);
-  EXPECT_NE(error_of(dir / "l0.inp").find("more than 20 levels"), std::string::npos);
+  EXPECT_NE(error_of(disk, "nest/l0.inp").find("more than 20 levels"), std::string::npos);
 }
 
 TEST(ReadDeck, BadDecks) {
@@ -182,38 +186,113 @@ TEST(ReadDeck, BadDecks) {
        "gone.inp: No such file or directory (included at "},
       {"include_without_input", "*INCLUDE\n", "line 1: *INCLUDE without INPUT="},
       {"include_cycle", "*INCLUDE, INPUT=bad.inp\n", "is a cycle"},
-      {"include_device", "*INCLUDE, INPUT=/dev/zero\n", "/dev/zero: not a regular file"},
-      {"include_folder", "*INCLUDE, INPUT=/\n", "not a regular file"},
+      {"include_folder", "*INCLUDE, INPUT=mesh\n", "cases/mesh: not a regular file (included at"},
+      {"include_unreadable", "*INCLUDE, INPUT=locked.inp\n",
+       "cannot open cases/locked.inp: Permission denied (included at cases/bad.inp line 1)"},
       {"boundary_unknown_set", "*BOUNDARY\nFIX, 1, 3\n", "line 2: node set FIX is not defined"},
       {"boundary_type", "*BOUNDARY\n1, HINGE\n", "line 2: \"HINGE\" is neither a direction"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto dir = temp_dir("deck_bad_" + c.name);
-    write_file(dir / "bad.inp", c.inp);
-    const std::string msg = error_of(dir / "bad.inp");
+    MemoryDisk disk;
+    disk.files["cases/bad.inp"] = c.inp;
+    disk.not_regular.insert("cases/mesh");
+    disk.files["cases/locked.inp"] = "*NODE\n1,0,0,0\n";
+    disk.unreadable.insert("cases/locked.inp");
+    const std::string msg = error_of(disk, "cases/bad.inp");
     EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
-    EXPECT_NE(msg.find((dir / "bad.inp").string()), std::string::npos) << msg;
+    EXPECT_NE(msg.find("cases/bad.inp"), std::string::npos) << msg;
   }
 }
 
-TEST(ReadDeck, OverlongLineIsRefused) {
-  const auto dir = temp_dir("deck_long");
-  write_file(dir / "job.inp", "*NODE\n" + std::string(kMaxDeckLine + 1, '1') + "\n");
-  EXPECT_NE(error_of(dir / "job.inp").find("line 2: a line longer than"), std::string::npos);
+// What the disk refuses or fails at, in the deck or in a file it includes:
+// the file named, and the including line.
+TEST(ReadDeck, FilesTheDiskCannotRead) {
+  struct Case {
+    std::string name, message;
+    void (*spoil)(MemoryDisk& disk);
+  };
+  const std::vector<Case> cases = {
+      {"missing deck", "cannot open run/job.inp: No such file or directory",
+       [](MemoryDisk& d) { d.files.erase("run/job.inp"); }},
+      {"deck not a file", "cannot read run/job.inp: not a regular file",
+       [](MemoryDisk& d) {
+         d.files.erase("run/job.inp");
+         d.not_regular.insert("run/job.inp");
+       }},
+      {"deck fails to read", "cannot read run/job.inp: Input/output error",
+       [](MemoryDisk& d) { d.fail_read.insert("run/job.inp"); }},
+      {"include fails to read", "cannot read run/mesh.inp: Input/output error",
+       [](MemoryDisk& d) { d.fail_read.insert("run/mesh.inp"); }},
+      {"include not a file",
+       "cannot read run/mesh.inp: not a regular file (included at run/job.inp line 3)",
+       [](MemoryDisk& d) {
+         d.files.erase("run/mesh.inp");
+         d.not_regular.insert("run/mesh.inp");
+       }},
+      {"long line in the deck",
+       "run/job.inp line 2: a line longer than 1048576 characters: not a CalculiX deck",
+       [](MemoryDisk& d) {
+         d.files["run/job.inp"] = "*NODE\n" + std::string(kMaxDeckLine + 1, '1') + "\n";
+       }},
+      {"long line in an include",
+       "run/mesh.inp line 1: a line longer than 1048576 characters: not a CalculiX deck",
+       [](MemoryDisk& d) { d.files["run/mesh.inp"] = std::string(kMaxDeckLine + 1, '*'); }},
+      // A keyword card's continuation line counts as the line it is on.
+      {"long continuation line",
+       "run/mesh.inp line 2: a line longer than 1048576 characters: not a CalculiX deck",
+       [](MemoryDisk& d) {
+         d.files["run/mesh.inp"] = "*NSET,\n" + std::string(kMaxDeckLine + 1, ' ') + "\r\n";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDisk disk;
+    disk.files["run/job.inp"] = "*NODE\n1, 0, 0, 0\n*INCLUDE, INPUT=mesh.inp\n";
+    disk.files["run/mesh.inp"] = "2, 1, 0, 0\n";
+    EXPECT_EQ(error_of(disk, "run/job.inp"), "");
+    c.spoil(disk);
+    EXPECT_EQ(error_of(disk, "run/job.inp"), c.message);
+  }
+  // The longest line that is read.
+  MemoryDisk disk;
+  disk.files["job.inp"] = "*NODE\n1," + std::string(kMaxDeckLine - 2, ' ') + "\n";
+  EXPECT_EQ(read_deck(disk, "job.inp").nodes.size(), 1u);
 }
 
-TEST(ReadDeck, MissingDeckAndIncludeCycleThroughTwoFiles) {
-  const auto dir = temp_dir("deck_missing");
-  EXPECT_EQ(error_of(dir / "none.inp"),
+// Where the machine's disk matters: a cycle through "..", a cycle through a
+// link, a device and a folder included.
+TEST(ReadDeck, IncludesOnTheMachinesDisk) {
+  namespace fs = std::filesystem;
+  const auto dir = temp_dir("deck_real");
+  RealDisk disk;
+  EXPECT_EQ(error_of(disk, (dir / "none.inp").string()),
             "cannot open " + (dir / "none.inp").string() + ": No such file or directory");
-  std::filesystem::create_directories(dir / "sub");
+  fs::create_directories(dir / "sub");
   write_file(dir / "a.inp", "*INCLUDE, INPUT=sub/b.inp\n");
   write_file(dir / "sub" / "b.inp", "** back up\n*INCLUDE, INPUT=\"../a.inp\"\n");
-  const std::string msg = error_of(dir / "a.inp");
+  std::string msg = error_of(disk, (dir / "a.inp").string());
   EXPECT_NE(msg.find((dir / "sub" / "b.inp").string() + " line 2: *INCLUDE of"), std::string::npos)
       << msg;
   EXPECT_NE(msg.find("is a cycle"), std::string::npos) << msg;
+
+  fs::create_symlink("c.inp", dir / "link.inp");
+  write_file(dir / "c.inp", "*NODE\n1,0,0,0\n*INCLUDE, INPUT=link.inp\n");
+  EXPECT_EQ(error_of(disk, (dir / "c.inp").string()),
+            (dir / "c.inp").string() + " line 3: *INCLUDE of " + (dir / "link.inp").string() +
+                " is a cycle");
+
+  write_file(dir / "d.inp", "*INCLUDE, INPUT=/dev/zero\n");
+  EXPECT_EQ(error_of(disk, (dir / "d.inp").string()),
+            "cannot read /dev/zero: not a regular file (included at " + (dir / "d.inp").string() +
+                " line 1)");
+  write_file(dir / "e.inp", "*INCLUDE, INPUT=sub\n");
+  EXPECT_NE(error_of(disk, (dir / "e.inp").string()).find("sub: not a regular file"),
+            std::string::npos);
+  // The same file by another name, included twice but not within itself.
+  write_file(dir / "f.inp", "*INCLUDE, INPUT=c2.inp\n*INCLUDE, INPUT=./c2.inp\n");
+  write_file(dir / "c2.inp", "*NODE\n3,0,0,0\n");
+  EXPECT_EQ(read_deck(disk, (dir / "f.inp").string()).files.size(), 3u);
 }
 
 }  // namespace

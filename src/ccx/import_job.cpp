@@ -6,6 +6,7 @@
 #include "ccx/ccx_output.h"
 #include "ccx/deck.h"
 #include "ccx/import_error.h"
+#include "ccx/job_path.h"
 #include "ccx/matrix_files.h"
 #include "ccx/reduced_modes.h"
 #include "ccx/reduction.h"
@@ -43,44 +44,48 @@ std::vector<HeldTranslation> held_translations(const Deck& deck, const std::vect
 }  // namespace
 
 ImportSummary import_job(const ImportOptions& opt) {
+  RealDisk real_disk;
+  Disk& disk = opt.disk != nullptr ? *opt.disk : real_disk;
   ImportSummary s;
-  s.job = opt.job.filename().string();
+  s.job = job_base(opt.job);
   s.name = opt.name.empty() ? importer::default_job_name(s.job) : opt.name;
+  const std::string folder = job_folder(opt.job);
   {
-    const std::string fault = importer::job_name_fault(
-        s.name, {s.job, "the deck's name", "CalculiX"}, opt.job.parent_path());
+    const std::string fault =
+        importer::job_name_fault(s.name, {s.job, "the deck's name", "CalculiX"}, folder);
     if (!fault.empty()) throw ImportError("cannot make the kavir job " + s.name + ": " + fault);
   }
-  using importer::with_ext;
-  const auto inp = with_ext(opt.job, ".inp"), sti = with_ext(opt.job, ".sti"),
-             mas = with_ext(opt.job, ".mas"), dof = with_ext(opt.job, ".dof");
-  s.deck = inp.filename().string();
+  // The names of CalculiX's files: JOB with a suffix (a JOB with a dot in
+  // its name keeps it).
+  const std::string inp = opt.job + ".inp", sti = opt.job + ".sti", mas = opt.job + ".mas",
+                    dof = opt.job + ".dof";
+  s.deck = s.job + ".inp";
 
   auto t0 = Clock::now();
-  const Deck deck = read_deck(inp);
+  const Deck deck = read_deck(disk, inp);
   s.masters = select_masters(deck, opt.masters_set);
-  check_ccx_output(deck, opt.job, {sti, mas, dof});
+  check_ccx_output(disk, deck, opt.job, {sti, mas, dof});
   FullModel full;
   {
     // One matrix file in memory at a time besides the model.
-    std::vector<DofId> dofs = read_dof_file(dof);
-    MatrixFile k = read_matrix_file(sti);
-    const MatrixNames names{sti.string(), mas.string(), dof.string()};
+    std::vector<DofId> dofs = read_dof_file(disk, dof);
+    MatrixFile k = read_matrix_file(disk, sti);
+    const MatrixNames names{sti, mas, dof};
     check_order(k, dofs, names.sti, names);
     full.K = upper_matrix(k);
-    check_entries(k, full.K, names.sti);
+    check_entries(disk, k, full.K, names.sti);
     k = MatrixFile();
-    MatrixFile m = read_matrix_file(mas);
+    MatrixFile m = read_matrix_file(disk, mas);
     check_order(m, dofs, names.mas, names);
     full.M = upper_matrix(m);
-    check_entries(m, full.M, names.mas);
+    check_entries(disk, m, full.M, names.mas);
     full.dofs = std::move(dofs);
   }
   s.model_dofs = static_cast<int>(full.dofs.size());
   s.seconds_read = since(t0);
 
   t0 = Clock::now();
-  const Reduced red = guyan_reduce(full, s.masters, dof.string());
+  const Reduced red = guyan_reduce(full, s.masters, dof);
   s.slave_dofs = red.slaves;
   std::vector<Eigen::Vector3d> pos;
   for (const Master& m : s.masters) pos.push_back(m.pos);
@@ -98,7 +103,7 @@ ImportSummary import_job(const ImportOptions& opt) {
   if (modes.rigid == 6) check = importer::rigid_body_check(red.K, red.M, pos);
   std::optional<MassSummary> from_matrices;
   if (check) from_matrices = importer::summary_from_check(*check, "whole model, R'M R");
-  s.mass = choose_mass_summary(deck, opt.job, from_matrices, s.mass_from_matrices);
+  s.mass = choose_mass_summary(disk, deck, opt.job, from_matrices, s.mass_from_matrices);
   if (check && !s.mass_from_matrices) {
     importer::compare_with_summary(*check, pos, s.mass);
     s.rigid_check = check;
@@ -130,8 +135,8 @@ ImportSummary import_job(const ImportOptions& opt) {
   s.seconds_full = since(t0);
 
   importer::write_job(
-      s, files, opt.job.parent_path(), with_ext(opt.job, "_ccx.json"),
-      [&s] { return summary_json(s); }, opt.disk, "kavir-ccx");
+      s, files, folder, opt.job + "_ccx.json", [&s] { return summary_json(s); }, &disk,
+      "kavir-ccx");
   return s;
 }
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <Eigen/Dense>
-#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,14 +23,15 @@ using importer::RigidBodyCheck;
 using importer::RunOptions;
 
 struct ImportOptions {
-  std::filesystem::path job;  // JOB: directory and base name, without extension
+  std::string job;  // JOB: directory and base name, without extension
   // The kavir job's base name (no directory): its files lie beside the deck.
   // Empty: default_job_name(JOB). Never the deck's own name, so that no file
   // of kavir's has the name of one that CalculiX reads or writes.
   std::string name;
   std::string masters_set;  // --masters NSET, empty for all
   RunOptions run;
-  // Where the job's files are written (the machine's disk when null).
+  // Where CalculiX's files are read and the job's files written (the
+  // machine's disk when null).
   Disk* disk = nullptr;
   bool full = true;         // compare with the whole model's frequencies
   int full_limit = 200000;  // ... up to this many degrees of freedom

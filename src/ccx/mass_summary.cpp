@@ -1,11 +1,9 @@
 #include "ccx/mass_summary.h"
 
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -83,11 +81,11 @@ std::string kind_name(Kind k) {
 
 }  // namespace
 
-std::optional<MassSummary> find_mass_summary(const std::filesystem::path& dat,
+std::optional<MassSummary> find_mass_summary(Disk& disk, const std::string& file,
                                              const std::string& set) {
-  const std::string file = dat.string();
-  std::ifstream in(dat, std::ios::binary);
-  if (!in) throw ImportError("cannot open " + file + ": " + std::strerror(errno));
+  std::string error;
+  const std::unique_ptr<LineReader> in = disk.open_existing(file, &error);
+  if (!in) throw ImportError("cannot open " + file + ": " + error);
 
   using Key = std::pair<std::string, std::string>;  // set and time
   std::map<Key, Values> mass, cog;
@@ -99,7 +97,7 @@ std::optional<MassSummary> find_mass_summary(const std::filesystem::path& dat,
   int pending_line = 0;
   std::string text;
   int line = 0;
-  while (std::getline(in, text)) {
+  while (in->read_line(text)) {
     ++line;
     const std::string_view l = trim(text);
     if (l.empty()) continue;
@@ -148,7 +146,7 @@ std::optional<MassSummary> find_mass_summary(const std::filesystem::path& dat,
       best_mass_line = m->second.line;
     }
   }
-  if (in.bad()) throw ImportError("cannot read " + file + ": " + std::strerror(errno));
+  if (!in->error().empty()) throw ImportError("cannot read " + file + ": " + in->error());
   if (pending)
     throw ImportError(file + " line " + std::to_string(pending_line) + ": the file ends before " +
                       "the values of the " + kind_name(pending->kind));
@@ -160,14 +158,13 @@ std::optional<MassSummary> find_mass_summary(const std::filesystem::path& dat,
   return best;
 }
 
-MassSummary read_mass_summary(const std::filesystem::path& dat) {
-  const std::optional<MassSummary> s = find_mass_summary(dat, "");
+MassSummary read_mass_summary(Disk& disk, const std::string& dat) {
+  const std::optional<MassSummary> s = find_mass_summary(disk, dat, "");
   if (!s)
     throw ImportError(
         "no mass summary (total mass, center of gravity and the moments about it) "
         "in " +
-        dat.string() + "; add these lines to the deck before the frequency step:\n" +
-        kMassSummaryDeckLines);
+        dat + "; add these lines to the deck before the frequency step:\n" + kMassSummaryDeckLines);
   return *s;
 }
 

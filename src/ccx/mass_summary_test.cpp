@@ -6,14 +6,13 @@
 #include <vector>
 
 #include "ccx/import_error.h"
-#include "files.h"
+#include "run/platform_memory.h"
 #include "temp_dir.h"
 
 namespace kavir::ccx {
 namespace {
 
 using kavir::testing::temp_dir;
-using kavir::testing::write_file;
 
 // The block as CalculiX 2.20 prints it for a steel bar 100 x 10 x 10 mm
 // (millimetre-tonne-second).
@@ -36,22 +35,26 @@ const char* const kBlock =
     "\n"
     "        6.541667E-02  6.541667E-04  6.541667E-04  6.938894E-18  4.163336E-17  3.469447E-18\n";
 
-std::string error_of(const std::string& text) {
-  static int n = 0;
-  const auto file = temp_dir("mass_bad_" + std::to_string(++n)) / "job.dat";
-  write_file(file, text);
+// The message of the ImportError that reading the file throws, "" when none.
+std::string error_of(Disk& disk, const std::string& file) {
   try {
-    read_mass_summary(file);
+    read_mass_summary(disk, file);
   } catch (const ImportError& e) {
     return e.what();
   }
   return "";
 }
 
+std::string error_of(const std::string& text) {
+  MemoryDisk disk;
+  disk.files["run/job.dat"] = text;
+  return error_of(disk, "run/job.dat");
+}
+
 TEST(ReadMassSummary, TheBlockOfARealRun) {
-  const auto file = temp_dir("mass_real") / "job.dat";
-  write_file(file, kBlock);
-  const MassSummary s = read_mass_summary(file);
+  MemoryDisk disk;
+  disk.files["job.dat"] = kBlock;
+  const MassSummary s = read_mass_summary(disk, "job.dat");
   EXPECT_EQ(s.set, "EALL");
   EXPECT_DOUBLE_EQ(s.mass, 7.85e-5);
   EXPECT_EQ(s.cog, Eigen::Vector3d(50, 5, 5));
@@ -76,9 +79,9 @@ TEST(ReadMassSummary, TakesTheLastCompleteBlock) {
                      // Incomplete: no centre of gravity of EBAR.
                      " total mass moment of inertia about the center ofgravity (xx,yy,zz,xy,xz,"
                      "yz) for set EBAR and time  0.2000000E+01\n\n 1 1 1 1 1 1\n";
-  const auto file = temp_dir("mass_last") / "job.dat";
-  write_file(file, text);
-  const MassSummary s = read_mass_summary(file);
+  MemoryDisk disk;
+  disk.files["job.dat"] = text;
+  const MassSummary s = read_mass_summary(disk, "job.dat");
   EXPECT_EQ(s.set, "EALL");
   EXPECT_EQ(s.mass, 2.0);
   EXPECT_EQ(s.cog, Eigen::Vector3d(1, 2, 3));
@@ -120,18 +123,48 @@ TEST(ReadMassSummary, BadFiles) {
     const std::string msg = error_of(c.text);
     EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
   }
-  EXPECT_NE(error_of("").find("job.dat"), std::string::npos);
+  EXPECT_NE(error_of("").find("run/job.dat"), std::string::npos);
 }
 
-TEST(ReadMassSummary, MissingFile) {
-  const auto file = temp_dir("mass_missing") / "job.dat";
-  try {
-    read_mass_summary(file);
-    FAIL();
-  } catch (const ImportError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "cannot open " + file.string() + ": No such file or directory");
+// What the disk refuses or fails at.
+TEST(ReadMassSummary, FilesTheDiskCannotRead) {
+  struct Case {
+    const char* name;
+    void (*spoil)(MemoryDisk& disk);
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {"missing", [](MemoryDisk& d) { d.files.erase("run/job.dat"); },
+       "cannot open run/job.dat: No such file or directory"},
+      {"unreadable", [](MemoryDisk& d) { d.unreadable.insert("run/job.dat"); },
+       "cannot open run/job.dat: Permission denied"},
+      {"a folder",
+       [](MemoryDisk& d) {
+         d.files.erase("run/job.dat");
+         d.not_regular.insert("run/job.dat");
+       },
+       "cannot open run/job.dat: not a regular file"},
+      // A block read whole does not stand for a file read whole.
+      {"read error", [](MemoryDisk& d) { d.fail_read.insert("run/job.dat"); },
+       "cannot read run/job.dat: Input/output error"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MemoryDisk disk;
+    disk.files["run/job.dat"] = kBlock;
+    EXPECT_EQ(error_of(disk, "run/job.dat"), "");
+    c.spoil(disk);
+    EXPECT_EQ(error_of(disk, "run/job.dat"), c.message);
   }
+}
+
+// On the machine's disk: a missing file and a folder given as the file.
+TEST(ReadMassSummary, MissingFileOnTheMachinesDisk) {
+  const std::string dir = temp_dir("mass_missing").string();
+  RealDisk disk;
+  EXPECT_EQ(error_of(disk, dir + "/job.dat"),
+            "cannot open " + dir + "/job.dat: No such file or directory");
+  EXPECT_EQ(error_of(disk, dir), "cannot open " + dir + ": not a regular file");
 }
 
 TEST(InertiaAboutCog, FromSecondMoments) {

@@ -3,8 +3,10 @@
 // of freedom of each matrix row (JOB.dof).
 #pragma once
 
-#include <filesystem>
+#include <string>
 #include <vector>
+
+#include "run/platform.h"
 
 namespace kavir::ccx {
 
@@ -19,10 +21,12 @@ struct MatrixFile {
 };
 
 // JOB.sti, JOB.mas: lines "row col value", file order kept. Throws
-// ImportError (file and line) on a missing or empty file, a malformed line,
-// an index below 1, an entry below the diagonal and a value that is not a
-// finite double.
-MatrixFile read_matrix_file(const std::filesystem::path& file);
+// ImportError (file and line) on a missing or empty file, a failed read, a
+// malformed line, an index below 1, an entry below the diagonal, a value
+// that is not a finite double and a last line without its line end.
+MatrixFile read_matrix_file(Disk& disk, const std::string& file);
+// The same on the machine's disk.
+MatrixFile read_matrix_file(const std::string& file);
 
 struct DofId {
   int node = 0;
@@ -30,9 +34,12 @@ struct DofId {
 };
 
 // JOB.dof: one "node.direction" per matrix row, e.g. "101.3". Throws
-// ImportError (file and line) on a missing or empty file, a malformed line,
-// a direction outside 1..3 and a node below 1. A line may repeat (the rows
-// of a shell's expanded nodes carry the shell node's number).
-std::vector<DofId> read_dof_file(const std::filesystem::path& file);
+// ImportError (file and line) on a missing or empty file, a failed read, a
+// malformed line, a direction outside 1..3, a node below 1 and a last line
+// without its line end. A line may repeat (the rows of a shell's expanded
+// nodes carry the shell node's number).
+std::vector<DofId> read_dof_file(Disk& disk, const std::string& file);
+// The same on the machine's disk.
+std::vector<DofId> read_dof_file(const std::string& file);
 
 }  // namespace kavir::ccx

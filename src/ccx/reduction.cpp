@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <unordered_set>
 #include <utility>
 
@@ -62,10 +62,11 @@ namespace {
 
 // The line of the file on which entry (row, col) stands for the nth time
 // (1-based), 0 when it is not found: for messages only.
-long line_of_entry(const std::string& file, int row, int col, int nth) {
-  std::ifstream in(file, std::ios::binary);
+long line_of_entry(Disk& disk, const std::string& file, int row, int col, int nth) {
+  const std::unique_ptr<LineReader> in = disk.open_existing(file, nullptr);
+  if (!in) return 0;
   std::string text;
-  for (long line = 1; std::getline(in, text); ++line) {
+  for (long line = 1; in->read_line(text); ++line) {
     int r = 0, c = 0;
     if (std::sscanf(text.c_str(), "%d %d", &r, &c) == 2 && r == row && c == col && --nth == 0)
       return line;
@@ -75,7 +76,7 @@ long line_of_entry(const std::string& file, int row, int col, int nth) {
 
 }  // namespace
 
-void check_entries(const MatrixFile& m, const Eigen::SparseMatrix<double>& upper,
+void check_entries(Disk& disk, const MatrixFile& m, const Eigen::SparseMatrix<double>& upper,
                    const std::string& file) {
   std::vector<char> diagonal(static_cast<size_t>(m.order) + 1, 0);
   size_t nonzero = 0;
@@ -84,7 +85,8 @@ void check_entries(const MatrixFile& m, const Eigen::SparseMatrix<double>& upper
     if (e.row != e.col) continue;
     diagonal[static_cast<size_t>(e.row)] = 1;
     if (e.value < 0.0)
-      throw ImportError(file + " line " + std::to_string(line_of_entry(file, e.row, e.col, 1)) +
+      throw ImportError(file + " line " +
+                        std::to_string(line_of_entry(disk, file, e.row, e.col, 1)) +
                         ": negative diagonal term of row " + std::to_string(e.row));
   }
   for (int r = 1; r <= m.order; ++r)
@@ -101,8 +103,9 @@ void check_entries(const MatrixFile& m, const Eigen::SparseMatrix<double>& upper
     const long long key =
         static_cast<long long>(e.row) * (static_cast<long long>(m.order) + 1) + e.col;
     if (!seen.insert(key).second)
-      throw ImportError(file + " line " + std::to_string(line_of_entry(file, e.row, e.col, 2)) +
-                        ": entry (" + std::to_string(e.row) + ", " + std::to_string(e.col) +
+      throw ImportError(file + " line " +
+                        std::to_string(line_of_entry(disk, file, e.row, e.col, 2)) + ": entry (" +
+                        std::to_string(e.row) + ", " + std::to_string(e.col) +
                         ") is written a second time");
   }
 }

@@ -12,6 +12,7 @@
 
 #include "ccx/masters.h"
 #include "ccx/matrix_files.h"
+#include "run/platform.h"
 
 namespace kavir::ccx {
 
@@ -34,8 +35,9 @@ void check_order(const MatrixFile& m, const std::vector<DofId>& dofs, const std:
 
 // Throws ImportError (file and line) when the matrix file does not hold what
 // ccx writes: a diagonal term for every row, each entry once, and no negative
-// diagonal term. upper: upper_matrix(m).
-void check_entries(const MatrixFile& m, const Eigen::SparseMatrix<double>& upper,
+// diagonal term. upper: upper_matrix(m). The file is read again from the disk
+// only to tell the line of a fault.
+void check_entries(Disk& disk, const MatrixFile& m, const Eigen::SparseMatrix<double>& upper,
                    const std::string& file);
 
 // The upper triangle as a sparse matrix of the file's order (zeros left out).

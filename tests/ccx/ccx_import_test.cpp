@@ -64,11 +64,11 @@ struct Dense {
 
 Dense dense_model(const fs::path& dir, const std::string& job) {
   Dense d;
-  d.dofs = ccx::read_dof_file(dir / (job + ".dof"));
+  d.dofs = ccx::read_dof_file((dir / (job + ".dof")).string());
   const int n = static_cast<int>(d.dofs.size());
   auto fill = [&](const char* ext, Eigen::MatrixXd& A) {
     A = Eigen::MatrixXd::Zero(n, n);
-    for (const auto& e : ccx::read_matrix_file(dir / (job + ext)).entries) {
+    for (const auto& e : ccx::read_matrix_file((dir / (job + ext)).string()).entries) {
       A(e.row - 1, e.col - 1) = e.value;
       A(e.col - 1, e.row - 1) = e.value;
     }
@@ -114,7 +114,7 @@ TEST_P(CcxModel, ImportReadBackAndFit) {
   if (const char* keep = std::getenv("KAVIR_TEST_KEEP"))
     fs::copy(dir, fs::path(keep) / model.name, fs::copy_options::recursive);
   ccx::ImportOptions opt;
-  opt.job = dir / job;
+  opt.job = (dir / job).string();
   const ImportSummary s = ccx::import_job(opt);
   ASSERT_EQ(s.rigid_modes, model.plan.supported ? 0 : 6);
   ASSERT_EQ(s.neig, 10);
@@ -427,7 +427,7 @@ TEST_P(CcxBadInput, MessageAndNothingWritten) {
     if (fs::exists(dir / (std::string("model") + ext)))
       fs::last_write_time(dir / (std::string("model") + ext), fs::file_time_type::clock::now());
   ccx::ImportOptions opt;
-  opt.job = dir / "model";
+  opt.job = (dir / "model").string();
   try {
     ccx::import_job(opt);
     FAIL() << "no error";

@@ -68,7 +68,7 @@ TEST(CcxImportKilled, AtEachRenameKavirSeesOneWholeJobOrNone) {
   ASSERT_TRUE(run_ccx(dir, "model", &log)) << log;
   // The old job: 10 eigenvectors; the new one: 4.
   ccx::ImportOptions opt;
-  opt.job = dir / "model";
+  opt.job = (dir / "model").string();
   ccx::import_job(opt);
   {
     JobRun r;
