@@ -6,7 +6,6 @@
 // uses.
 #include <cctype>
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -122,15 +121,14 @@ int main(int argc, char** argv) {
   if (files.empty()) return bad_usage("no punch file");
   if (files.size() < 2) return bad_usage("no bulk data file");
   opt.punch = files[0];
-  for (size_t i = 1; i < files.size(); ++i) opt.bulk.emplace_back(files[i]);
+  opt.bulk.assign(files.begin() + 1, files.end());
   try {
     const kavir::nastran::ImportSummary s = kavir::nastran::import_job(opt);
     for (const std::string& l : kavir::nastran::summary_lines(s)) std::printf("%s\n", l.c_str());
-    const std::filesystem::path dir = opt.punch.parent_path();
+    const std::string dir = kavir::nastran::folder_of(opt.punch);
     const std::string arg = kavir::importer::next_command_argument(s.name, dir);
     if (arg == s.name && !dir.empty())
-      std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n",
-                  dir.string().c_str());
+      std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n", dir.c_str());
     std::printf("Next: kavir %s\n", arg.c_str());
   } catch (const kavir::nastran::ImportError& e) {
     // A message that names a file (the punch file with its line, the mass

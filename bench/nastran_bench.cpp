@@ -15,6 +15,7 @@
 #include "nastran/aset_model.h"
 #include "nastran/dmig.h"
 #include "nastran_writer.h"
+#include "run/platform.h"
 #include "temp_dir.h"
 
 namespace kavir {
@@ -27,7 +28,7 @@ constexpr int kGrids = 3000;
 constexpr int kBlockGrids = 50;  // 300 degrees of freedom per block
 
 struct BenchFiles {
-  fs::path punch, bulk;
+  std::string punch, bulk;
   double bytes = 0.0;
 };
 
@@ -56,8 +57,8 @@ const BenchFiles& files(NastranField field) {
   const testing::DmigStyle style{field, 6, false, field == NastranField::kLarge};
   BenchFiles f;
   const fs::path dir = testing::temp_dir(field == NastranField::kLarge ? "large" : "small");
-  f.punch = dir / "model.pch";
-  f.bulk = dir / "model.bdf";
+  f.punch = (dir / "model.pch").string();
+  f.bulk = (dir / "model.bdf").string();
   const std::string text = testing::nastran_dmig("KAAX", grids, {}, K, style) +
                            testing::nastran_dmig("MAAX", grids, {}, M, style);
   testing::write_file(f.punch, text);
@@ -73,8 +74,9 @@ NastranField field_of(const benchmark::State& state) {
 void BM_ReadDmig(benchmark::State& state) {
   const BenchFiles& f = files(field_of(state));
   size_t entries = 0;
+  RealDisk disk;
   for (auto _ : state) {
-    const nastran::DmigSet set = nastran::read_dmig(f.punch, {"KAAX", "MAAX"});
+    const nastran::DmigSet set = nastran::read_dmig(disk, f.punch, {"KAAX", "MAAX"});
     entries = set.matrices[0].entries.size() + set.matrices[1].entries.size();
     benchmark::DoNotOptimize(set.matrices[0].entries.data());
   }
@@ -86,8 +88,9 @@ void BM_ReadDmig(benchmark::State& state) {
 
 void BM_ReadASetModel(benchmark::State& state) {
   const BenchFiles& f = files(field_of(state));
+  RealDisk disk;
   for (auto _ : state) {
-    const nastran::ASetModel model = nastran::read_aset_model(f.punch, f.bulk);
+    const nastran::ASetModel model = nastran::read_aset_model(disk, f.punch, f.bulk);
     benchmark::DoNotOptimize(model.K.nonZeros());
   }
   state.counters["MB/s"] =

@@ -119,10 +119,10 @@ ASetModel make_aset_model(const DmigSet& dmig, const BulkData& bulk) {
   return model;
 }
 
-ASetModel read_aset_model(const std::filesystem::path& punch, const std::filesystem::path& bulk,
+ASetModel read_aset_model(Disk& disk, const std::string& punch, const std::string& bulk,
                           const MatrixNames& names) {
-  const DmigSet dmig = read_dmig(punch, {names.stiffness, names.mass});
-  const BulkData data = read_bulk_data(bulk);
+  const DmigSet dmig = read_dmig(disk, punch, {names.stiffness, names.mass});
+  const BulkData data = read_bulk_data(disk, bulk);
   return make_aset_model(dmig, data);
 }
 

@@ -5,7 +5,6 @@
 
 #include <Eigen/Core>
 #include <Eigen/SparseCore>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -29,9 +28,9 @@ struct MatrixNames {
 };
 
 // The model of the named matrices of the punch file, placed by the bulk data
-// (the two may be one file). Throws ImportError with the file and line: see
+// (the two may be one file), both read from disk. Throws ImportError with the file and line: see
 // read_dmig, read_bulk_data and make_aset_model.
-ASetModel read_aset_model(const std::filesystem::path& punch, const std::filesystem::path& bulk,
+ASetModel read_aset_model(Disk& disk, const std::string& punch, const std::string& bulk,
                           const MatrixNames& names = {});
 
 // The model of dmig.matrices[0] (stiffness) and [1] (mass). Every grid of the

@@ -5,27 +5,25 @@
 #include <Eigen/Dense>
 #include <Eigen/Geometry>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "files.h"
 #include "nastran/import_error.h"
 #include "nastran_writer.h"
-#include "temp_dir.h"
+#include "run/platform_memory.h"
 
 namespace kavir::nastran {
 namespace {
 
-namespace fs = std::filesystem;
 using kavir::testing::DmigStyle;
 using kavir::testing::nastran_bulk;
 using kavir::testing::nastran_dmig;
 using kavir::testing::NastranField;
 using kavir::testing::NastranGrid;
 using kavir::testing::NastranSystem;
-using kavir::testing::temp_dir;
-using kavir::testing::write_file;
+
+// The files' names: with a folder, which every message keeps.
+const std::string kPunch = "job/model.pch", kBulk = "job/model.bdf";
 
 struct TestModel {
   std::vector<NastranGrid> grids;
@@ -78,18 +76,17 @@ TestModel four_grids(double length, double mass) {
   return t;
 }
 
-struct Written {
-  fs::path punch, bulk;
-};
+// The punch file and the bulk data of the model.
+MemoryDisk write_model(const TestModel& t, const DmigStyle& style, NastranField bulk_field) {
+  MemoryDisk disk;
+  disk.files[kPunch] = nastran_dmig("KAAX", t.grids, t.systems, t.K, style) +
+                       nastran_dmig("MAAX", t.grids, t.systems, t.M, style);
+  disk.files[kBulk] = nastran_bulk(t.grids, t.systems, bulk_field);
+  return disk;
+}
 
-Written write_model(const TestModel& t, const std::string& tag, const DmigStyle& style,
-                    NastranField bulk_field) {
-  const fs::path dir = temp_dir(tag);
-  Written w{dir / "model.pch", dir / "model.bdf"};
-  write_file(w.punch, nastran_dmig("KAAX", t.grids, t.systems, t.K, style) +
-                          nastran_dmig("MAAX", t.grids, t.systems, t.M, style));
-  write_file(w.bulk, nastran_bulk(t.grids, t.systems, bulk_field));
-  return w;
+ASetModel read_model(MemoryDisk& disk) {
+  return read_aset_model(disk, kPunch, kBulk);
 }
 
 double max_abs(const Eigen::SparseMatrix<double>& a) {
@@ -132,8 +129,8 @@ TEST(ReadASetModel, RoundTripOfTheWriter) {
   };
   const TestModel t = four_grids(1.0, 1.0);
   for (const RoundTrip& c : cases) {
-    const Written w = write_model(t, "round_trip", c.style, c.bulk);
-    const ASetModel m = read_aset_model(w.punch, w.bulk);
+    MemoryDisk disk = write_model(t, c.style, c.bulk);
+    const ASetModel m = read_model(disk);
     EXPECT_EQ(m.grids, (std::vector<int>{10, 20, 30, 40})) << c.name;
     ASSERT_EQ(m.positions.size(), 4u) << c.name;
     for (size_t g = 0; g < 4; ++g)
@@ -166,13 +163,13 @@ TEST(ReadASetModel, SpringInARotatedDisplacementSystem) {
   for (int i : {0, 1, 2, 6, 7, 8}) k(i, i) += 1.0;
   t.K = k.sparseView();
   t.M = Eigen::MatrixXd(Eigen::MatrixXd::Identity(12, 12)).sparseView();
-  const Written basic = write_model(t, "spring_basic", {}, NastranField::kLarge);
+  MemoryDisk basic = write_model(t, {}, NastranField::kLarge);
   t.grids[0].cd = 3;
   t.grids[1].cd = 4;
-  const Written rotated = write_model(t, "spring_rotated", {}, NastranField::kLarge);
-  EXPECT_NE(kavir::testing::read_file(basic.punch), kavir::testing::read_file(rotated.punch));
-  const ASetModel a = read_aset_model(basic.punch, basic.bulk);
-  const ASetModel b = read_aset_model(rotated.punch, rotated.bulk);
+  MemoryDisk rotated = write_model(t, {}, NastranField::kLarge);
+  EXPECT_NE(basic.files[kPunch], rotated.files[kPunch]);
+  const ASetModel a = read_model(basic);
+  const ASetModel b = read_model(rotated);
   EXPECT_LT(relative_difference(a.K, t.K), 1e-9);
   EXPECT_LT(relative_difference(b.K, t.K), 1e-9);
   EXPECT_LT(relative_difference(b.M, t.M), 1e-9);
@@ -182,7 +179,6 @@ TEST(ReadASetModel, SpringAlongTheRadiusOfACylindricalSystem) {
   // A grid at 30 degrees in a cylindrical system on basic axes; its
   // component 1 is radial, so a spring k on component 1 is k e e^T in basic
   // with e = (cos 30, sin 30, 0).
-  const fs::path dir = temp_dir("cylindrical");
   std::string punch = "DMIG    KAAX           0       6       2       0\n";
   std::string mass = "DMIG    MAAX           0       6       2       0\n";
   for (int c = 1; c <= 6; ++c) {
@@ -193,12 +189,13 @@ TEST(ReadASetModel, SpringAlongTheRadiusOfACylindricalSystem) {
     mass += "DMIG    MAAX    7       " + std::to_string(c) + "               7       " +
             std::to_string(c) + "       2.\n";
   }
-  write_file(dir / "model.pch", punch + mass);
-  write_file(dir / "model.bdf",
-             "CORD2C  1               0.      0.      0.      0.      0.      1.\n"
-             "        1.      0.      0.\n"
-             "GRID    7       1       2.      30.     0.      1\n");
-  const ASetModel m = read_aset_model(dir / "model.pch", dir / "model.bdf");
+  MemoryDisk disk;
+  disk.files[kPunch] = punch + mass;
+  disk.files[kBulk] =
+      "CORD2C  1               0.      0.      0.      0.      0.      1.\n"
+      "        1.      0.      0.\n"
+      "GRID    7       1       2.      30.     0.      1\n";
+  const ASetModel m = read_model(disk);
   const Eigen::Vector3d e(std::sqrt(0.75), 0.5, 0.0);
   const Eigen::Vector3d t(-0.5, std::sqrt(0.75), 0.0);
   Eigen::MatrixXd want = Eigen::MatrixXd::Identity(6, 6);
@@ -218,10 +215,10 @@ TEST(ReadASetModel, SiAndMillimetreTonneSecondAgree) {
   const TestModel si = four_grids(1.0, 1.0);
   const TestModel mm = four_grids(1000.0, 1e-3);
   const DmigStyle square{NastranField::kLarge, 1, false, true};
-  const Written a = write_model(si, "si", square, NastranField::kLarge);
-  const Written b = write_model(mm, "mm", square, NastranField::kLarge);
-  const ASetModel ma = read_aset_model(a.punch, a.bulk);
-  const ASetModel mb = read_aset_model(b.punch, b.bulk);
+  MemoryDisk a = write_model(si, square, NastranField::kLarge);
+  MemoryDisk b = write_model(mm, square, NastranField::kLarge);
+  const ASetModel ma = read_model(a);
+  const ASetModel mb = read_model(b);
   Eigen::VectorXd s(24);
   for (int i = 0; i < 24; ++i) s(i) = std::pow(10.0, i % 6 < 3 ? -1.5 : 1.5);
   const Eigen::MatrixXd ka = s.asDiagonal() * Eigen::MatrixXd(ma.K) * s.asDiagonal();
@@ -236,8 +233,8 @@ TEST(ReadASetModel, SquareMatrixSymmetricToTheDigitsWritten) {
   // Row 1-2 and row 1-1 of a square matrix computed apart: their last
   // written digits differ by one, which is round-off, and the two are
   // averaged; a difference of two units in the last digit is asymmetry.
-  const fs::path dir = temp_dir("square");
-  write_file(dir / "model.bdf", "GRID    1               0.      0.      0.\n");
+  MemoryDisk disk;
+  disk.files[kBulk] = "GRID    1               0.      0.      0.\n";
   const auto punch = [](const char* upper, const char* lower) {
     std::string k = "DMIG    KAAX           0       1       2       0\n";
     std::string m = "DMIG    MAAX           0       6       2       0\n";
@@ -251,12 +248,12 @@ TEST(ReadASetModel, SquareMatrixSymmetricToTheDigitsWritten) {
     }
     return k + m;
   };
-  write_file(dir / "model.pch", punch("-1.234567890D+05", "-1.234567891D+05"));
-  const ASetModel m = read_aset_model(dir / "model.pch", dir / "model.bdf");
+  disk.files[kPunch] = punch("-1.234567890D+05", "-1.234567891D+05");
+  const ASetModel m = read_model(disk);
   EXPECT_DOUBLE_EQ(m.K.coeff(0, 1), -1.2345678905e5);
   EXPECT_EQ(m.K.coeff(0, 1), m.K.coeff(1, 0));
-  write_file(dir / "model.pch", punch("-1.234567890D+05", "-1.234567892D+05"));
-  EXPECT_THROW(read_aset_model(dir / "model.pch", dir / "model.bdf"), ImportError);
+  disk.files[kPunch] = punch("-1.234567890D+05", "-1.234567892D+05");
+  EXPECT_THROW(read_model(disk), ImportError);
 }
 
 // Cards of one grid's diagonal, components given, small field.
@@ -337,20 +334,19 @@ TEST(ReadASetModel, BadInput) {
        "this bulk data"},
   };
   for (const BadCase& c : cases) {
-    const fs::path dir = temp_dir("bad_model");
-    const fs::path punch = dir / "model.pch", bulk = dir / "model.bdf";
-    write_file(punch, c.punch);
-    write_file(bulk, c.bulk);
+    MemoryDisk disk;
+    disk.files[kPunch] = c.punch;
+    disk.files[kBulk] = c.bulk;
     std::string error;
     try {
-      read_aset_model(punch, bulk);
+      read_model(disk);
     } catch (const ImportError& e) {
       error = e.what();
     }
     std::string want = c.message;
-    for (const auto& [tag, file] : {std::pair{"PUNCH", punch}, std::pair{"BULK", bulk}})
+    for (const auto& [tag, file] : {std::pair{"PUNCH", kPunch}, std::pair{"BULK", kBulk}})
       for (size_t at; (at = want.find(tag)) != std::string::npos;)
-        want.replace(at, std::string(tag).size(), file.string());
+        want.replace(at, std::string(tag).size(), file);
     EXPECT_EQ(error, want) << c.name;
   }
 }

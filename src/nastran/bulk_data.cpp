@@ -202,10 +202,10 @@ struct BulkReader {
 
 }  // namespace
 
-BulkData read_bulk_data(const std::filesystem::path& file) {
+BulkData read_bulk_data(Disk& disk, const std::string& file) {
   BulkData data;
   BulkReader reader{data, {}, {}, {}, nullptr, nullptr};
-  data.files = read_cards(file, std::ref(reader));
+  data.files = read_cards(disk, file, std::ref(reader));
   const GridDefaults d = reader.grdset.value_or(GridDefaults{});
   data.grids.reserve(reader.raw.size());
   for (auto& [id, g] : reader.raw) {

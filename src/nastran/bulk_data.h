@@ -5,7 +5,6 @@
 
 #include <Eigen/Core>
 #include <array>
-#include <filesystem>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -53,12 +52,12 @@ struct BulkData {
   }
 };
 
-// Reads the bulk data (with the files it includes); the GRDSET defaults are
+// Reads the bulk data on disk (with the files it includes); the GRDSET defaults are
 // applied to every GRID with a blank CP, CD or PS. Throws ImportError (file
 // and line) on a malformed field, a GRID with no coordinates at all, a
 // large-field GRID without its second line, a CORD2 without its
 // continuation, a CD of -1 (a fluid grid), two GRDSET cards, and two cards
 // of one grid or system that differ.
-BulkData read_bulk_data(const std::filesystem::path& file);
+BulkData read_bulk_data(Disk& disk, const std::string& file);
 
 }  // namespace kavir::nastran

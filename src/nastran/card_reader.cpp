@@ -1,10 +1,10 @@
 #include "nastran/card_reader.h"
 
 #include <algorithm>
-#include <system_error>
 
 #include "nastran/import_error.h"
 #include "nastran/line_reader.h"
+#include "run/fnme.h"
 
 namespace kavir::nastran {
 
@@ -35,8 +35,6 @@ int Card::line_of(size_t i) const {
 
 namespace {
 
-namespace fs = std::filesystem;
-
 std::string_view trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
@@ -65,8 +63,8 @@ bool is_begin_bulk(std::string_view l) {
 }
 
 // The line of the file's BEGIN BULK, 0 when there is none.
-int find_begin_bulk(const std::string& file) {
-  LineReader in(file, kMaxLine, "");
+int find_begin_bulk(Disk& disk, const std::string& file) {
+  NumberedLines in(disk, file, kMaxLine, "");
   std::string_view l;
   while (in.next(l))
     if (is_begin_bulk(l)) return in.line_number();
@@ -74,9 +72,10 @@ int find_begin_bulk(const std::string& file) {
 }
 
 struct Reader {
+  Disk& disk;
   const std::function<void(const Card&, const FileList&)>& handle;
   FileList files;
-  std::vector<fs::path> open_files;  // the chain of includes, for cycles
+  std::vector<std::string> open_files;  // identities of the chain of includes, for cycles
   Card card;
   bool have_card = false;
   std::string marker;    // field 10 of the card's last line when it calls for a continuation
@@ -163,8 +162,7 @@ struct Reader {
   // INCLUDE 'name': the name between quotes, which may go on over further
   // lines (each one's blanks at either end dropped), relative to the
   // including file's folder.
-  void include(std::string_view l, LineReader& in, const fs::path& including,
-               const std::string& file, int depth) {
+  void include(std::string_view l, NumberedLines& in, const std::string& file, int depth) {
     const int line = in.line_number();
     l = trim(l.substr(7));
     if (l.empty() || (l.front() != '\'' && l.front() != '"'))
@@ -184,26 +182,25 @@ struct Reader {
     if (depth >= kMaxIncludeDepth)
       fail_at(file, line,
               "INCLUDE nested more than " + std::to_string(kMaxIncludeDepth) + " levels deep");
-    fs::path p(name);
-    if (p.is_relative()) p = including.parent_path() / p;
-    std::error_code ec;
-    const fs::path canon = fs::weakly_canonical(p, ec);
-    for (const auto& f : open_files)
-      if (!ec && f == canon) fail_at(file, line, "INCLUDE of " + p.string() + " is a cycle");
-    read_file(p, depth + 1, at_line(file, line));
+    const std::string included = name_beside(file, name);
+    // One file under two names (a link, "./") is still the same file.
+    FileFacts facts;
+    if (disk.facts(included, facts) && !facts.identity.empty())
+      for (const std::string& f : open_files)
+        if (f == facts.identity) fail_at(file, line, "INCLUDE of " + included + " is a cycle");
+    read_file(included, depth + 1, at_line(file, line));
   }
 
-  void read_file(const fs::path& path, int depth, const std::string& from) {
-    const std::string file = path.string();
-    std::error_code ec;
+  void read_file(const std::string& file, int depth, const std::string& from) {
     // Only regular files (or links to them): a device or a pipe would be
     // read without end.
-    if (!fs::is_regular_file(path, ec) && fs::exists(path, ec))
+    FileFacts facts;
+    if (disk.facts(file, facts) && !facts.regular)
       throw ImportError("cannot read " + file + ": not a regular file" +
                         (from.empty() ? std::string() : " (included at " + from + ")"));
-    LineReader in(file, kMaxLine, from);
-    const int skip_to = depth == 0 ? find_begin_bulk(file) : 0;
-    open_files.push_back(fs::weakly_canonical(path, ec));
+    NumberedLines in(disk, file, kMaxLine, from);
+    const int skip_to = depth == 0 ? find_begin_bulk(disk, file) : 0;
+    open_files.push_back(facts.identity);
     const int index = static_cast<int>(files.size());
     files.push_back(file);
 
@@ -215,7 +212,7 @@ struct Reader {
       if (starts_with_word(l, "INCLUDE") &&
           (l.size() == 7 || l[7] == ' ' || l[7] == '\t' || l[7] == '\'' || l[7] == '"')) {
         flush(file);
-        include(l, in, path, file, depth);
+        include(l, in, file, depth);
         continue;
       }
       l = l.substr(0, l.find('$'));  // a comment to the end of the line
@@ -255,9 +252,9 @@ struct Reader {
 
 }  // namespace
 
-FileList read_cards(const fs::path& file,
+FileList read_cards(Disk& disk, const std::string& file,
                     const std::function<void(const Card&, const FileList&)>& handle) {
-  Reader r{handle, {}, {}, {}, false, {}, false, {}};
+  Reader r{disk, handle, {}, {}, {}, false, {}, false, {}};
   r.read_file(file, 0, "");
   return r.files;
 }

@@ -6,12 +6,13 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
+
+#include "run/platform.h"
 
 namespace kavir::nastran {
 
@@ -57,16 +58,17 @@ inline constexpr size_t kMaxLine = size_t{1} << 20;
 // Deepest nesting of INCLUDE.
 inline constexpr int kMaxIncludeDepth = 16;
 
-// Reads the cards of file and of the files it includes, calling handle for
-// each in the order of the text. When the file holds a BEGIN BULK line, all
-// before it is passed over; ENDDATA ends the reading. Throws ImportError
-// (file and line) on a file that cannot be read or is not a regular file, an
-// overlong line, an INCLUDE nested too deep or in a cycle, a continuation
-// line with no card before it, a card whose field 10 calls for a
-// continuation that does not follow, characters beyond column 80 of a fixed
-// field line, a free-field line of too many fields, and partitioned bulk
-// data (BEGIN SUPER). The card passed to handle is valid during the call.
-FileList read_cards(const std::filesystem::path& file,
+// Reads the cards of file and of the files it includes, all of them from
+// disk, calling handle for each in the order of the text. When the file
+// holds a BEGIN BULK line, all before it is passed over; ENDDATA ends the
+// reading. Throws ImportError (file and line) on a file that cannot be read
+// or is not a regular file, an overlong line, an INCLUDE nested too deep or
+// in a cycle, a continuation line with no card before it, a card whose field
+// 10 calls for a continuation that does not follow, characters beyond column
+// 80 of a fixed field line, a free-field line of too many fields, and
+// partitioned bulk data (BEGIN SUPER). The card passed to handle is valid
+// during the call.
+FileList read_cards(Disk& disk, const std::string& file,
                     const std::function<void(const Card&, const FileList&)>& handle);
 
 }  // namespace kavir::nastran

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "files.h"
 #include "nastran/import_error.h"
+#include "run/fnme.h"
+#include "run/platform_memory.h"
 #include "temp_dir.h"
 
 namespace kavir::nastran {
@@ -17,15 +21,16 @@ namespace fs = std::filesystem;
 using kavir::testing::temp_dir;
 using kavir::testing::write_file;
 
-// Each card as "NAME@file:line f1|f2|...", the trailing blank fields left out.
-std::vector<std::string> cards_of(const fs::path& file) {
+// Each card as "NAME@file:line f1|f2|...", the file without its folder, the
+// trailing blank fields left out.
+std::vector<std::string> cards_of(Disk& disk, const std::string& file) {
   std::vector<std::string> out;
-  read_cards(file, [&](const Card& c, const FileList& files) {
+  read_cards(disk, file, [&](const Card& c, const FileList& files) {
     size_t last = c.size();
     while (last > 1 && c.field(last - 1).empty()) --last;
-    std::string s = c.name + (c.large ? "*" : "") + "@" +
-                    fs::path(files[static_cast<size_t>(c.file)]).filename().string() + ":" +
-                    std::to_string(c.first_line()) + " ";
+    const std::string& name = files[static_cast<size_t>(c.file)];
+    std::string s = c.name + (c.large ? "*" : "") + "@" + name.substr(directory_part(name).size()) +
+                    ":" + std::to_string(c.first_line()) + " ";
     for (size_t i = 1; i < last; ++i) s += std::string(c.field(i)) + (i + 1 < last ? "|" : "");
     out.push_back(s);
   });
@@ -79,29 +84,28 @@ TEST(ReadCards, Formats) {
        {"GRID@bulk.dat:8 1||1.|2.|3."}},
   };
   for (const CardCase& c : cases) {
-    const fs::path file = temp_dir("cards") / "bulk.dat";
-    write_file(file, c.text);
-    EXPECT_EQ(cards_of(file), c.cards) << c.name;
+    MemoryDisk disk;
+    disk.files["bulk.dat"] = c.text;
+    EXPECT_EQ(cards_of(disk, "bulk.dat"), c.cards) << c.name;
   }
 }
 
 TEST(ReadCards, IncludeRelativeToTheIncludingFile) {
-  const fs::path dir = temp_dir("include");
-  fs::create_directories(dir / "sub" / "deeper");
-  write_file(dir / "main.dat",
-             "BEGIN BULK\n"
-             "GRID    1               1.      0.      0.\n"
-             "INCLUDE 'sub/part.dat'\n"
-             "GRID    4               4.      0.      0.\n"
-             "ENDDATA\n");
+  MemoryDisk disk;
+  disk.files["model/main.dat"] =
+      "BEGIN BULK\n"
+      "GRID    1               1.      0.      0.\n"
+      "INCLUDE 'sub/part.dat'\n"
+      "GRID    4               4.      0.      0.\n"
+      "ENDDATA\n";
   // A name continued over lines, relative to sub/.
-  write_file(dir / "sub" / "part.dat",
-             "GRID    2               2.      0.      0.\n"
-             "include 'deeper/\n"
-             "   last.dat'\n");
-  write_file(dir / "sub" / "deeper" / "last.dat", "GRID    3               3.      0.      0.\n");
+  disk.files["model/sub/part.dat"] =
+      "GRID    2               2.      0.      0.\n"
+      "include 'deeper/\n"
+      "   last.dat'\n";
+  disk.files["model/sub/deeper/last.dat"] = "GRID    3               3.      0.      0.\n";
   EXPECT_EQ(
-      cards_of(dir / "main.dat"),
+      cards_of(disk, "model/main.dat"),
       (std::vector<std::string>{"GRID@main.dat:2 1||1.|0.|0.", "GRID@part.dat:1 2||2.|0.|0.",
                                 "GRID@last.dat:1 3||3.|0.|0.", "GRID@main.dat:4 4||4.|0.|0."}));
 }
@@ -137,15 +141,108 @@ TEST(ReadCards, BadInput) {
       {"an INCLUDE of itself", "INCLUDE 'bulk.dat'\n", "1: INCLUDE of "},
   };
   for (const BadCase& c : cases) {
-    const fs::path file = temp_dir("bad_cards") / "bulk.dat";
-    write_file(file, c.text);
+    MemoryDisk disk;
+    disk.files["bulk.dat"] = c.text;
     std::string error;
     try {
-      cards_of(file);
+      cards_of(disk, "bulk.dat");
     } catch (const ImportError& e) {
       error = e.what();
     }
-    EXPECT_EQ(error.rfind(file.string() + " line " + c.message, 0), 0u) << c.name << ": " << error;
+    EXPECT_EQ(error.rfind(std::string("bulk.dat line ") + c.message, 0), 0u)
+        << c.name << ": " << error;
+  }
+}
+
+std::string error_of(Disk& disk, const std::string& file) {
+  try {
+    cards_of(disk, file);
+  } catch (const ImportError& e) {
+    return e.what();
+  }
+  return "(no error)";
+}
+
+// What the disk can refuse or cut short, at the file named first and at an
+// included one, and INCLUDE loops.
+TEST(ReadCards, FilesThatCannotBeReadThrough) {
+  const std::string grid = "GRID    1               1.      2.      3.\n";
+  const std::string long_line = "$" + std::string(kMaxLine, 'x') + "\n";
+  struct DiskCase {
+    const char* name;
+    std::map<std::string, std::string> files;  // main.dat is read
+    std::set<std::string> not_regular, unreadable, fail_read;
+    std::string message;
+  };
+  // A chain main.dat -> f1.dat -> ... -> f17.dat, one level too deep.
+  std::map<std::string, std::string> chain = {{"main.dat", "INCLUDE 'f1.dat'\n"}};
+  for (int i = 1; i <= kMaxIncludeDepth + 1; ++i)
+    chain["f" + std::to_string(i) + ".dat"] = "INCLUDE 'f" + std::to_string(i + 1) + ".dat'\n";
+  const DiskCase cases[] = {
+      {"no file", {}, {}, {}, {}, "cannot open main.dat: No such file or directory"},
+      {"a folder", {}, {"main.dat"}, {}, {}, "cannot read main.dat: not a regular file"},
+      {"no read permission",
+       {{"main.dat", grid}},
+       {},
+       {"main.dat"},
+       {},
+       "cannot open main.dat: Permission denied"},
+      {"a read error",
+       {{"main.dat", grid}},
+       {},
+       {},
+       {"main.dat"},
+       "cannot read main.dat: Input/output error"},
+      {"a line over the bound after two good ones",
+       {{"main.dat", grid + grid + long_line + grid}},
+       {},
+       {},
+       {},
+       "main.dat line 3: a line longer than 1048576 characters: not bulk data"},
+      {"an included folder",
+       {{"main.dat", grid + "INCLUDE 'dev'\n"}},
+       {"dev"},
+       {},
+       {},
+       "cannot read dev: not a regular file (included at main.dat line 2)"},
+      {"an included file without read permission",
+       {{"main.dat", "INCLUDE 'part.dat'\n"}, {"part.dat", grid}},
+       {},
+       {"part.dat"},
+       {},
+       "cannot open part.dat: Permission denied (included at main.dat line 1)"},
+      {"a read error in an included file",
+       {{"main.dat", "INCLUDE 'part.dat'\n"}, {"part.dat", grid}},
+       {},
+       {},
+       {"part.dat"},
+       "cannot read part.dat: Input/output error"},
+      {"a line over the bound in an included file",
+       {{"main.dat", "INCLUDE 'part.dat'\n"}, {"part.dat", grid + long_line}},
+       {},
+       {},
+       {},
+       "part.dat line 2: a line longer than 1048576 characters: not bulk data"},
+      {"a cycle of two files",
+       {{"main.dat", "INCLUDE 'part.dat'\n"}, {"part.dat", grid + "INCLUDE 'main.dat'\n"}},
+       {},
+       {},
+       {},
+       "part.dat line 2: INCLUDE of main.dat is a cycle"},
+      {"INCLUDE too deep",
+       chain,
+       {},
+       {},
+       {},
+       "f16.dat line 1: INCLUDE nested more than 16 levels deep"},
+  };
+  for (const DiskCase& c : cases) {
+    MemoryDisk disk;
+    disk.files = c.files;
+    disk.not_regular = c.not_regular;
+    disk.unreadable = c.unreadable;
+    disk.fail_read = c.fail_read;
+    EXPECT_EQ(error_of(disk, "main.dat"), c.message) << c.name;
   }
 }
 
@@ -155,8 +252,12 @@ TEST(ReadCards, FilesThatAreNoBulkData) {
   write_file(dir / "folder.dat", "INCLUDE '.'\n");
   write_file(dir / "missing.dat",
              "GRID    1               1.      2.      3.\nINCLUDE 'gone.dat'\n");
-  // A line of more than 1 MiB.
+  // A line of more than 1 MiB, in the real disk's blocks.
   write_file(dir / "long.dat", "$" + std::string(kMaxLine, 'x') + "\n");
+  // A file that includes itself through a link.
+  write_file(dir / "linked.dat",
+             "GRID    1               1.      2.      3.\nINCLUDE 'link.dat'\n");
+  fs::create_symlink("linked.dat", dir / "link.dat");
   const std::pair<const char*, std::string> cases[] = {
       {"folder.dat", "cannot read " + (dir / ".").string() + ": not a regular file (included at " +
                          (dir / "folder.dat").string() + " line 1)"},
@@ -165,16 +266,12 @@ TEST(ReadCards, FilesThatAreNoBulkData) {
                           (dir / "missing.dat").string() + " line 2)"},
       {"long.dat", (dir / "long.dat").string() +
                        " line 1: a line longer than 1048576 characters: not bulk data"},
+      {"linked.dat", (dir / "linked.dat").string() + " line 2: INCLUDE of " +
+                         (dir / "link.dat").string() + " is a cycle"},
   };
-  for (const auto& [name, message] : cases) {
-    std::string error;
-    try {
-      cards_of(dir / name);
-    } catch (const ImportError& e) {
-      error = e.what();
-    }
-    EXPECT_EQ(error, message) << name;
-  }
+  RealDisk disk;
+  for (const auto& [name, message] : cases)
+    EXPECT_EQ(error_of(disk, (dir / name).string()), message) << name;
 }
 
 }  // namespace

@@ -2,25 +2,22 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 
-#include "files.h"
 #include "nastran/bulk_data.h"
 #include "nastran/import_error.h"
-#include "temp_dir.h"
+#include "run/platform_memory.h"
 
 namespace kavir::nastran {
 namespace {
 
-namespace fs = std::filesystem;
-using kavir::testing::temp_dir;
-using kavir::testing::write_file;
+// The bulk data file's name: with a folder, which every message keeps.
+const std::string kFile = "model/bulk.dat";
 
 BulkData bulk_of(const std::string& text) {
-  const fs::path file = temp_dir("coords") / "bulk.dat";
-  write_file(file, text);
-  return read_bulk_data(file);
+  MemoryDisk disk;
+  disk.files[kFile] = text;
+  return read_bulk_data(disk, kFile);
 }
 
 // Systems of every kind, given on each other and on grids.
@@ -162,20 +159,17 @@ TEST(Geometry, BadInput) {
        "directions of its components are not defined"},
   };
   for (const BadCase& c : cases) {
-    const fs::path file = temp_dir("bad_coords") / "bulk.dat";
-    write_file(file, c.text);
     std::string error;
     try {
-      const BulkData bulk = read_bulk_data(file);
+      const BulkData bulk = bulk_of(c.text);
       Geometry geo(bulk);
       geo.position(c.grid);
       geo.component_axes(c.grid);
     } catch (const ImportError& e) {
       error = e.what();
     }
-    std::string want = file.string() + " line " + c.message;
-    if (const size_t at = want.find("FILE"); at != std::string::npos)
-      want.replace(at, 4, file.string());
+    std::string want = kFile + " line " + c.message;
+    if (const size_t at = want.find("FILE"); at != std::string::npos) want.replace(at, 4, kFile);
     EXPECT_EQ(error, want) << c.name;
   }
 }
@@ -199,17 +193,14 @@ TEST(ReadBulkData, BadInput) {
        "2: GRDSET: a second GRDSET card (the first at FILE line 1)"},
   };
   for (const auto& [text, message] : cases) {
-    const fs::path file = temp_dir("bad_bulk") / "bulk.dat";
-    write_file(file, text);
     std::string error;
     try {
-      read_bulk_data(file);
+      bulk_of(text);
     } catch (const ImportError& e) {
       error = e.what();
     }
-    std::string want = file.string() + " line " + message;
-    if (const size_t at = want.find("FILE"); at != std::string::npos)
-      want.replace(at, 4, file.string());
+    std::string want = kFile + " line " + message;
+    if (const size_t at = want.find("FILE"); at != std::string::npos) want.replace(at, 4, kFile);
     EXPECT_EQ(error, want) << text;
   }
 }

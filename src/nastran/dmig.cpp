@@ -146,7 +146,7 @@ struct DmigReader {
 
 }  // namespace
 
-DmigSet read_dmig(const std::filesystem::path& punch, const std::vector<std::string>& names) {
+DmigSet read_dmig(Disk& disk, const std::string& punch, const std::vector<std::string>& names) {
   DmigSet set;
   for (const std::string& n : names) {
     DmigMatrix m;
@@ -154,10 +154,10 @@ DmigSet read_dmig(const std::filesystem::path& punch, const std::vector<std::str
     set.matrices.push_back(std::move(m));
   }
   DmigReader reader{set.matrices, nullptr, nullptr, {}};
-  set.files = read_cards(punch, std::ref(reader));
+  set.files = read_cards(disk, punch, std::ref(reader));
   for (const DmigMatrix& m : set.matrices) {
     if (!m.have_header && m.entries.empty())
-      throw ImportError(punch.string() + ": no DMIG matrix " + m.name + " in the file");
+      throw ImportError(punch + ": no DMIG matrix " + m.name + " in the file");
     if (!m.have_header)
       fail_at(set.files[m.entries.front().file], m.entries.front().line,
               "DMIG " + m.name + ": column cards without the header card (field 3 \"0\")");

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,13 +36,13 @@ struct DmigSet {
   std::vector<DmigMatrix> matrices;  // in the order of the names asked for
 };
 
-// Reads the matrices of the given names (any case) from a punch file;
+// Reads the matrices of the given names (any case) from a punch file on disk;
 // DMIG cards of other matrices and all other cards are passed over. Throws
 // ImportError (file and line) on a malformed DMIG card of a wanted matrix,
 // a form other than symmetric (IFO 6) or square (IFO 1), a complex matrix,
 // a component 0 or blank (a scalar or extra point) or above 6, a value that
 // is not a finite real, an entry cut short, two header cards, and a matrix
 // that is not in the file (naming it and the file).
-DmigSet read_dmig(const std::filesystem::path& punch, const std::vector<std::string>& names);
+DmigSet read_dmig(Disk& disk, const std::string& punch, const std::vector<std::string>& names);
 
 }  // namespace kavir::nastran

@@ -2,20 +2,23 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "files.h"
 #include "nastran/import_error.h"
-#include "temp_dir.h"
+#include "run/platform_memory.h"
 
 namespace kavir::nastran {
 namespace {
 
-namespace fs = std::filesystem;
-using kavir::testing::temp_dir;
-using kavir::testing::write_file;
+// The punch file's name: with a folder, which every message keeps.
+const std::string kPunch = "job/model.pch";
+
+DmigSet dmig_of(const std::string& text) {
+  MemoryDisk disk;
+  disk.files[kPunch] = text;
+  return read_dmig(disk, kPunch, {"KAAX"});
+}
 
 // Entries as "row-comp col-comp value".
 std::vector<std::string> entries_of(const DmigMatrix& m) {
@@ -67,9 +70,7 @@ TEST(ReadDmig, FieldFormatsAndOtherMatricesPassedOver) {
        {"1-2 1-2 3", "1-6 1-2 -0.001", "7-1 1-2 2.5", "1-2 1-6 -0.001"}},
   };
   for (const DmigCase& c : cases) {
-    const fs::path file = temp_dir("dmig") / "model.pch";
-    write_file(file, c.text);
-    const DmigSet set = read_dmig(file, {"KAAX"});
+    const DmigSet set = dmig_of(c.text);
     ASSERT_EQ(set.matrices.size(), 1u);
     EXPECT_EQ(set.matrices[0].ifo, c.ifo) << c.name;
     EXPECT_EQ(entries_of(set.matrices[0]), c.k) << c.name;
@@ -77,13 +78,11 @@ TEST(ReadDmig, FieldFormatsAndOtherMatricesPassedOver) {
 }
 
 TEST(ReadDmig, LinesAndPrintedDigitsOfTheEntries) {
-  const fs::path file = temp_dir("dmig_lines") / "model.pch";
-  write_file(file,
-             "DMIG    KAAX           0       6       2       0\n"
-             "DMIG*   KAAX                           1               1\n"
-             "*                      1               1 6.788227013D+06\n"
-             "*                      1               2            -2.5\n");
-  const DmigSet set = read_dmig(file, {"KAAX"});
+  const DmigSet set = dmig_of(
+      "DMIG    KAAX           0       6       2       0\n"
+      "DMIG*   KAAX                           1               1\n"
+      "*                      1               1 6.788227013D+06\n"
+      "*                      1               2            -2.5\n");
   const auto& e = set.matrices[0].entries;
   ASSERT_EQ(e.size(), 2u);
   EXPECT_EQ(e[0].line, 3);
@@ -146,26 +145,21 @@ TEST(ReadDmig, BadInput) {
       {"a second header", head + head, " line 2: DMIG KAAX: a second header card (the first at "},
   };
   for (const BadCase& c : cases) {
-    const fs::path file = temp_dir("bad_dmig") / "model.pch";
-    write_file(file, c.text);
     std::string error;
     try {
-      read_dmig(file, {"KAAX"});
+      dmig_of(c.text);
     } catch (const ImportError& e) {
       error = e.what();
     }
-    EXPECT_EQ(error.rfind(file.string() + c.message, 0), 0u) << c.name << ": " << error;
+    EXPECT_EQ(error.rfind(kPunch + c.message, 0), 0u) << c.name << ": " << error;
   }
   // Column cards with no header.
-  const fs::path file = temp_dir("bad_dmig") / "model.pch";
-  write_file(file, "DMIG    KAAX    1       1               1       1       1.\n");
   try {
-    read_dmig(file, {"KAAX"});
+    dmig_of("DMIG    KAAX    1       1               1       1       1.\n");
     ADD_FAILURE() << "read";
   } catch (const ImportError& e) {
-    EXPECT_EQ(
-        std::string(e.what()),
-        file.string() + " line 1: DMIG KAAX: column cards without the header card (field 3 \"0\")");
+    EXPECT_EQ(std::string(e.what()),
+              kPunch + " line 1: DMIG KAAX: column cards without the header card (field 3 \"0\")");
   }
 }
 

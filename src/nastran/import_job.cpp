@@ -1,6 +1,7 @@
 #include "nastran/import_job.h"
 
 #include <algorithm>
+#include <filesystem>
 
 #include "import/guyan.h"
 #include "import/job_name.h"
@@ -10,6 +11,7 @@
 #include "nastran/import_error.h"
 #include "nastran/mass_file.h"
 #include "nastran/master_grids.h"
+#include "run/fnme.h"
 
 namespace kavir::nastran {
 
@@ -17,12 +19,26 @@ namespace {
 
 const char* const kDirName[6] = {"T1", "T2", "T3", "R1", "R2", "R3"};
 
+// The name of a file without its folder.
+std::string file_part(const std::string& file) {
+  return file.substr(directory_part(file).size());
+}
+
+// The name of a file without its folder and its last extension (".pch" of
+// "model.v2.pch"); a name that starts with its only dot keeps it.
+std::string stem_of(const std::string& file) {
+  const std::string name = file_part(file);
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0 || name == "..") return name;
+  return name.substr(0, dot);
+}
+
 // The bulk data of several files as one: their grids and systems together;
 // a grid or system in two files must be given alike in both.
-BulkData read_all_bulk(const std::vector<std::filesystem::path>& files) {
-  BulkData all = read_bulk_data(files.front());
+BulkData read_all_bulk(Disk& disk, const std::vector<std::string>& files) {
+  BulkData all = read_bulk_data(disk, files.front());
   for (size_t i = 1; i < files.size(); ++i) {
-    BulkData more = read_bulk_data(files[i]);
+    BulkData more = read_bulk_data(disk, files[i]);
     const int offset = static_cast<int>(all.files.size());
     for (const std::string& f : more.files) all.files.push_back(f);
     for (auto& [id, g] : more.grids) {
@@ -82,26 +98,35 @@ Eigen::VectorXd aset_eigenvalues(const ASetModel& a, int count, double sigma, do
 
 }  // namespace
 
+std::string folder_of(const std::string& file) {
+  std::string dir = directory_part(file);
+  while (dir.size() > 1 && is_dir_separator(dir.back()) && dir[dir.size() - 2] != ':')
+    dir.pop_back();
+  return dir;
+}
+
 ImportSummary import_job(const ImportOptions& opt) {
   if (opt.bulk.empty()) throw ImportError("no bulk data file");
+  RealDisk real_disk;
+  Disk& disk = opt.disk != nullptr ? *opt.disk : real_disk;
   ImportSummary s;
-  s.punch = opt.punch.string();
-  for (const auto& b : opt.bulk) s.bulk.push_back(b.string());
+  s.punch = opt.punch;
+  s.bulk = opt.bulk;
   s.matrices = opt.matrices;
-  const std::string stem = opt.punch.stem().string();
-  const std::filesystem::path dir = opt.punch.parent_path();
+  const std::string stem = stem_of(opt.punch);
+  const std::string dir = folder_of(opt.punch);
   s.name = opt.name.empty() ? importer::default_job_name(stem) : opt.name;
   // Never the name of the Nastran job: of the punch file or of a bulk data file.
   std::vector<std::string> fe_names = {stem};
-  for (const auto& b : opt.bulk) fe_names.push_back(b.stem().string());
+  for (const std::string& b : opt.bulk) fe_names.push_back(stem_of(b));
   for (const std::string& fe : fe_names) {
     const std::string fault =
         importer::job_name_fault(s.name, {fe, "the Nastran job's name", "Nastran"}, dir);
     if (!fault.empty()) throw ImportError("cannot make the kavir job " + s.name + ": " + fault);
   }
 
-  const DmigSet dmig = read_dmig(opt.punch, {opt.matrices.stiffness, opt.matrices.mass});
-  const ASetModel aset = make_aset_model(dmig, read_all_bulk(opt.bulk));
+  const DmigSet dmig = read_dmig(disk, opt.punch, {opt.matrices.stiffness, opt.matrices.mass});
+  const ASetModel aset = make_aset_model(dmig, read_all_bulk(disk, opt.bulk));
   s.aset_grids = static_cast<int>(aset.grids.size());
   s.model_dofs = 6 * s.aset_grids;
   s.masters = select_master_grids(aset.grids, opt.masters, s.punch);
@@ -140,7 +165,7 @@ ImportSummary import_job(const ImportOptions& opt) {
   // The mass summary: R'M R of the a-set for a free model, else the file's.
   const bool free = modes.rigid == 6;
   if (!opt.mass_summary.empty()) {
-    s.mass = read_mass_file(opt.mass_summary);
+    s.mass = read_mass_file(disk, opt.mass_summary);
     s.mass_source = "file";
   } else if (free) {
     s.mass = importer::summary_from_check(
@@ -160,8 +185,7 @@ ImportSummary import_job(const ImportOptions& opt) {
   }
 
   const std::vector<std::string> titles = {
-      "Model " + opt.punch.filename().string() + ", condensed onto " + std::to_string(nm) +
-          " masters",
+      "Model " + file_part(opt.punch) + ", condensed onto " + std::to_string(nm) + " masters",
       "Written by kavir-nastran " KAVIR_VERSION " from the matrices " + opt.matrices.stiffness +
           ", " + opt.matrices.mass};
   const importer::JobFiles files =
@@ -179,9 +203,10 @@ ImportSummary import_job(const ImportOptions& opt) {
     });
   }
 
-  s.json = (dir / (s.name + "_nastran.json")).string();
+  // Joined as write_job joins the listings' names with the folder.
+  s.json = (std::filesystem::path(dir) / (s.name + "_nastran.json")).string();
   importer::write_job(
-      s, files, dir, s.json, [&s] { return summary_json(s); }, opt.disk, "kavir-nastran");
+      s, files, dir, s.json, [&s] { return summary_json(s); }, &disk, "kavir-nastran");
   return s;
 }
 

@@ -4,7 +4,6 @@
 // control file, and describe what was done.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -16,17 +15,17 @@
 namespace kavir::nastran {
 
 struct ImportOptions {
-  std::filesystem::path punch;              // the DMIG matrices
-  std::vector<std::filesystem::path> bulk;  // the grids (at least one file)
+  std::string punch;              // the DMIG matrices
+  std::vector<std::string> bulk;  // the grids (at least one file)
   // The kavir job's base name (no directory): its files lie beside the punch
   // file. Empty: PUNCH_kavir (PUNCH the punch file's base name). Never the
   // base name of the punch or a bulk data file (the Nastran job's name).
   std::string name;
-  MatrixNames matrices;                // --matrices K,M
-  std::string masters;                 // --masters list, empty for every grid of the a-set
-  std::filesystem::path mass_summary;  // --mass-summary FILE, empty for none
+  MatrixNames matrices;      // --matrices K,M
+  std::string masters;       // --masters list, empty for every grid of the a-set
+  std::string mass_summary;  // --mass-summary FILE, empty for none
   importer::RunOptions run;
-  Disk* disk = nullptr;    // where the files are written (the machine's disk when null)
+  Disk* disk = nullptr;    // where the files are read and written (the machine's disk when null)
   int dense_limit = 3000;  // the a-set's eigenvalues by a dense solve up to this order
 };
 
@@ -43,6 +42,11 @@ struct ImportSummary : importer::JobSummary {
 
 // Throws ImportError on any fault; nothing is written then.
 ImportSummary import_job(const ImportOptions& opt);
+
+// The folder of a file (where the job of a punch file is written): the
+// file's directory part without its last separator, "" for a name without
+// one; a root ("/", "C:\") keeps its separator.
+std::string folder_of(const std::string& file);
 
 // The summary for the engineer, as lines, and as a JSON document.
 std::vector<std::string> summary_lines(const ImportSummary& s);

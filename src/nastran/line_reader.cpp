@@ -1,60 +1,33 @@
 #include "nastran/line_reader.h"
 
-#include <cerrno>
-#include <cstring>
-
 #include "nastran/import_error.h"
 
 namespace kavir::nastran {
 
-LineReader::LineReader(const std::string& file, size_t max_line, const std::string& from)
-    : file_(file), max_line_(max_line), capacity_(4 * max_line) {
-  f_.reset(std::fopen(file.c_str(), "rb"));
-  if (!f_) {
+NumberedLines::NumberedLines(Disk& disk, const std::string& file, size_t max_line,
+                             const std::string& from)
+    : file_(file), max_line_(max_line) {
+  std::string error;
+  in_ = disk.open_existing(file, &error, max_line);
+  if (!in_) {
     const std::string at = from.empty() ? std::string() : " (included at " + from + ")";
-    throw ImportError("cannot open " + file + ": " + std::strerror(errno) + at);
+    throw ImportError("cannot open " + file + ": " + error + at);
   }
-  buf_.reset(new char[capacity_]);
 }
 
-bool LineReader::next(std::string_view& line) {
-  for (;;) {
-    const char* const start = buf_.get() + begin_;
-    const size_t have = end_ - begin_;
-    const void* nl = std::memchr(start, '\n', have);
-    size_t len = 0;
-    if (nl != nullptr) {
-      len = static_cast<size_t>(static_cast<const char*>(nl) - start);
-      begin_ += len + 1;
-    } else if (eof_) {
-      if (have == 0) return false;
-      len = have;  // a last line without its line end
-      begin_ = end_;
-    } else if (have > max_line_) {
-      len = have;
-    } else {
-      // Keep the start of the line and fill the rest of the buffer; the
-      // line is at most max_line_ long, so three quarters stay free.
-      std::memmove(buf_.get(), start, have);
-      begin_ = 0;
-      end_ = have;
-      const size_t got = std::fread(buf_.get() + end_, 1, capacity_ - end_, f_.get());
-      if (got == 0) {
-        if (std::ferror(f_.get()))
-          throw ImportError("cannot read " + file_ + ": " + std::strerror(errno));
-        eof_ = true;
-      }
-      end_ += got;
-      continue;
-    }
-    ++line_;
-    if (len > max_line_)
-      fail_at(file_, line_,
-              "a line longer than " + std::to_string(max_line_) + " characters: not bulk data");
-    if (len > 0 && start[len - 1] == '\r') --len;
-    line = std::string_view(start, len);
-    return true;
+bool NumberedLines::next(std::string_view& line) {
+  if (!in_->read_line(text_)) {
+    const std::string error = in_->error();
+    if (error.empty()) return false;
+    // The disk stops at the first line over the bound, before handing it out.
+    const std::string too_long = "a line longer than " + std::to_string(max_line_) + " characters";
+    if (max_line_ != 0 && error == too_long)
+      fail_at(file_, line_ + 1, too_long + ": not bulk data");
+    throw ImportError("cannot read " + file_ + ": " + error);
   }
+  ++line_;
+  line = text_;
+  return true;
 }
 
 }  // namespace kavir::nastran

@@ -1,18 +1,21 @@
-// The lines of a text file, read in large blocks: no stream per character.
+// The numbered lines of a bulk data file, read through the program's Disk,
+// with the importer's messages for a file that cannot be opened or read and
+// for a line too long to be bulk data.
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "run/platform.h"
+
 namespace kavir::nastran {
 
-class LineReader {
+class NumberedLines {
  public:
   // Opens the file; throws ImportError when it cannot be opened. from names
   // the including line for messages ("" for a file named by the user).
-  LineReader(const std::string& file, size_t max_line, const std::string& from);
+  NumberedLines(Disk& disk, const std::string& file, size_t max_line, const std::string& from);
 
   // The next line without its "\n" and a "\r" before it; false at the end of
   // the file. The text stays valid until the next call. Throws ImportError on
@@ -21,15 +24,10 @@ class LineReader {
   int line_number() const { return line_; }
 
  private:
-  struct Closer {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-  };
   std::string file_;
   size_t max_line_;
-  std::unique_ptr<std::FILE, Closer> f_;
-  std::unique_ptr<char[]> buf_;
-  size_t capacity_, begin_ = 0, end_ = 0;
-  bool eof_ = false;
+  std::unique_ptr<LineReader> in_;
+  std::string text_;
   int line_ = 0;
 };
 

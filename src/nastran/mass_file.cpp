@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <vector>
 
 #include "nastran/import_error.h"
+#include "run/fnme.h"
 
 namespace kavir::nastran {
 
@@ -24,14 +25,13 @@ bool to_real(std::string t, double& v) {
 
 }  // namespace
 
-importer::MassSummary read_mass_file(const std::filesystem::path& file) {
-  const std::string name = file.string();
-  std::ifstream in(file, std::ios::binary);
+importer::MassSummary read_mass_file(Disk& disk, const std::string& name) {
+  const std::unique_ptr<LineReader> in = disk.open_existing(name, nullptr);
   if (!in) throw ImportError(name + ": cannot open the mass summary");
   const std::map<std::string, size_t> counts = {{"mass", 1}, {"cog", 3}, {"inertia", 6}};
   std::map<std::string, std::vector<double>> got;
   std::string line;
-  for (int n = 1; std::getline(in, line); ++n) {
+  for (int n = 1; in->read_line(line); ++n) {
     if (const size_t hash = line.find('#'); hash != std::string::npos) line.resize(hash);
     std::istringstream words(line);
     std::string key;
@@ -53,10 +53,14 @@ importer::MassSummary read_mass_file(const std::filesystem::path& file) {
                   (want->second == 1 ? "" : "s") + ", not " + std::to_string(v.size()));
     got[key] = v;
   }
+  // A file cut off by a failing read would else pass for one without its
+  // last keywords.
+  if (const std::string error = in->error(); !error.empty())
+    throw ImportError(name + ": cannot read the mass summary: " + error);
   for (const auto& [key, count] : counts)
     if (got.count(key) == 0) throw ImportError(name + ": no " + key + " line");
   importer::MassSummary s;
-  s.set = file.filename().string();
+  s.set = name.substr(directory_part(name).size());
   s.mass = got["mass"][0];
   if (!(s.mass > 0.0)) throw ImportError(name + ": the mass is not above 0");
   const std::vector<double>& c = got["cog"];

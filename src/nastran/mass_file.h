@@ -14,16 +14,17 @@
 // (1.5e-3) or with a D exponent.
 #pragma once
 
-#include <filesystem>
+#include <string>
 
 #include "import/mass_props.h"
+#include "run/platform.h"
 
 namespace kavir::nastran {
 
-// Throws ImportError (file and line) when the file cannot be read, a line
-// has an unknown keyword, a keyword twice, a wrong count of numbers or a
-// number that is not a finite real, a keyword is missing, or the mass is
-// not above 0.
-importer::MassSummary read_mass_file(const std::filesystem::path& file);
+// Reads the file from disk. Throws ImportError (file and line) when the file
+// cannot be opened or read, a line has an unknown keyword, a keyword twice, a
+// wrong count of numbers or a number that is not a finite real, a keyword is
+// missing, or the mass is not above 0.
+importer::MassSummary read_mass_file(Disk& disk, const std::string& file);
 
 }  // namespace kavir::nastran

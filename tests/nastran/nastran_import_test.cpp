@@ -22,6 +22,7 @@
 #include "nastran/import_error.h"
 #include "nastran/import_job.h"
 #include "nastran_writer.h"
+#include "run/platform_memory.h"
 #include "temp_dir.h"
 
 namespace kavir::testing {
@@ -140,8 +141,8 @@ TEST_P(NastranLikeCcx, SameListingsAsKavirCcx) {
     fs::create_directories(nd);
     write_nastran(nd, condense(dir, "model"), GetParam().dmig, 1.0, 1.0, 1.0);
     nastran::ImportOptions nopt;
-    nopt.punch = nd / "model.pch";
-    nopt.bulk = {nd / "model.bdf"};
+    nopt.punch = (nd / "model.pch").string();
+    nopt.bulk = {(nd / "model.bdf").string()};
     if (supported) {
       const importer::InertiaTensor j = importer::inertia_about_cog(cs.mass);
       char buf[512];
@@ -151,7 +152,7 @@ TEST_P(NastranLikeCcx, SameListingsAsKavirCcx) {
           cs.mass.mass, cs.mass.cog.x(), cs.mass.cog.y(), cs.mass.cog.z(), j.jxx, j.jyy, j.jzz,
           j.jxy, j.jyz, j.jxz);
       std::ofstream(nd / "mass.txt") << buf;
-      nopt.mass_summary = nd / "mass.txt";
+      nopt.mass_summary = (nd / "mass.txt").string();
     }
     const nastran::ImportSummary ns = nastran::import_job(nopt);
     EXPECT_EQ(ns.name, "model_kavir");
@@ -167,8 +168,13 @@ INSTANTIATE_TEST_SUITE_P(Styles, NastranLikeCcx, ::testing::ValuesIn(kStyles),
 
 // A chain of 60 grids along x, springs between neighbours in all six
 // directions and to the ground at grid 10, a unit mass at every degree of
-// freedom; grids numbered 10, 20, ...
-void write_chain(const fs::path& dir) {
+// freedom; grids numbered 10, 20, ...: the punch file, the bulk data and a
+// mass summary.
+struct Chain {
+  std::string punch, bulk, mass;
+};
+
+Chain chain() {
   const int n = 60;
   std::vector<NastranGrid> grids;
   for (int i = 0; i < n; ++i) grids.push_back({10 * (i + 1), Eigen::Vector3d(i, 0, 0)});
@@ -183,10 +189,52 @@ void write_chain(const fs::path& dir) {
     }
   for (int c = 0; c < 6; ++c) K(c, c) += 1e3;
   const Eigen::MatrixXd M = Eigen::MatrixXd::Identity(6 * n, 6 * n);
-  std::ofstream(dir / "chain.pch") << nastran_dmig("KAAX", grids, {}, K.sparseView(), {})
-                                   << nastran_dmig("MAAX", grids, {}, M.sparseView(), {});
-  std::ofstream(dir / "chain.bdf") << nastran_bulk(grids, {}, NastranField::kLarge);
-  std::ofstream(dir / "mass.txt") << "mass 60\ncog 29.5 0 0\ninertia 0 18000 18000 0 0 0\n";
+  return {nastran_dmig("KAAX", grids, {}, K.sparseView(), {}) +
+              nastran_dmig("MAAX", grids, {}, M.sparseView(), {}),
+          nastran_bulk(grids, {}, NastranField::kLarge),
+          "mass 60\ncog 29.5 0 0\ninertia 0 18000 18000 0 0 0\n"};
+}
+
+void write_chain(const fs::path& dir) {
+  const Chain c = chain();
+  write_file(dir / "chain.pch", c.punch);
+  write_file(dir / "chain.bdf", c.bulk);
+  write_file(dir / "mass.txt", c.mass);
+}
+
+// The whole import on files in memory, the bulk data in an included file and
+// the mass summary in another folder: everything is read from and written
+// to the disk it is given.
+TEST(KavirNastranImport, ReadsAndWritesThroughItsDisk) {
+  const Chain c = chain();
+  MemoryDisk disk;
+  disk.files["jobs/chain.pch"] = c.punch;
+  // The cards between BEGIN BULK and ENDDATA go to the included file.
+  const size_t begin = c.bulk.find("BEGIN BULK\n") + 11, end = c.bulk.find("ENDDATA");
+  ASSERT_LT(begin, end);
+  disk.files["jobs/chain.bdf"] =
+      c.bulk.substr(0, begin) + "INCLUDE 'grids/chain.bdf'\n" + c.bulk.substr(end);
+  disk.files["jobs/grids/chain.bdf"] = c.bulk.substr(begin, end - begin);
+  disk.files["mass/chain.txt"] = c.mass;
+  nastran::ImportOptions opt;
+  opt.punch = "jobs/chain.pch";
+  opt.bulk = {"jobs/chain.bdf"};
+  opt.masters = "10-100";
+  opt.mass_summary = "mass/chain.txt";
+  opt.disk = &disk;
+  const nastran::ImportSummary s = nastran::import_job(opt);
+  EXPECT_EQ(s.masters.size(), 10u);
+  EXPECT_EQ(s.mass_source, "file");
+  EXPECT_EQ(s.json, "jobs/chain_kavir_nastran.json");
+  const std::vector<std::string> written = {
+      "jobs/chain_kavir_m.lis", "jobs/chain_kavir_n.lis", "jobs/chain_kavir_e.lis",
+      "jobs/chain_kavir_nastran.json", "jobs/chain_kavir.fms"};
+  EXPECT_EQ(s.files, written);
+  for (const std::string& f : written) EXPECT_EQ(disk.files.count(f), 1u) << f;
+  for (const char* f :
+       {"jobs/chain.pch", "jobs/chain.bdf", "jobs/grids/chain.bdf", "mass/chain.txt"})
+    EXPECT_NE(std::find(disk.log.begin(), disk.log.end(), std::string("open ") + f), disk.log.end())
+        << f;
 }
 
 // The program itself: exit status and messages, and nothing written on a fault.
@@ -301,10 +349,10 @@ TEST(KavirNastranImport, MasslessRotationsAreCondensedInAnyUnits) {
     std::ofstream(dir / "mass.txt") << "mass " << 14.7 * u.mass << "\ncog " << 5.5 * u.length
                                     << " 0 0\ninertia 1 200 200 0 0 0\n";
     nastran::ImportOptions opt;
-    opt.punch = dir / "free.pch";
-    opt.bulk = {dir / "free.bdf"};
+    opt.punch = (dir / "free.pch").string();
+    opt.bulk = {(dir / "free.bdf").string()};
     opt.masters = "40,80,120";
-    opt.mass_summary = dir / "mass.txt";
+    opt.mass_summary = (dir / "mass.txt").string();
     const nastran::ImportSummary s = nastran::import_job(opt);
     ASSERT_TRUE(s.full_lambda.has_value()) << s.full_note;
 
