@@ -10,9 +10,9 @@
 
 #include "ccx/import_error.h"
 #include "ccx/import_job.h"
-#include "ccx/job_path.h"
 #include "import/command_line.h"
 #include "kavir_version.h"
+#include "run/fnme.h"
 
 namespace {
 
@@ -97,7 +97,7 @@ int main(int argc, char** argv) {
   try {
     const kavir::ccx::ImportSummary s = kavir::ccx::import_job(opt);
     for (const std::string& l : kavir::ccx::summary_lines(s)) std::printf("%s\n", l.c_str());
-    const std::string dir = kavir::ccx::job_folder(job);
+    const std::string dir = kavir::folder_of(job);
     const std::string arg = kavir::ccx::next_command_argument(s.name, dir);
     if (arg == s.name && !dir.empty())
       std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n", dir.c_str());

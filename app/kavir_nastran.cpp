@@ -15,6 +15,7 @@
 #include "kavir_version.h"
 #include "nastran/import_error.h"
 #include "nastran/import_job.h"
+#include "run/fnme.h"
 
 namespace {
 
@@ -125,7 +126,7 @@ int main(int argc, char** argv) {
   try {
     const kavir::nastran::ImportSummary s = kavir::nastran::import_job(opt);
     for (const std::string& l : kavir::nastran::summary_lines(s)) std::printf("%s\n", l.c_str());
-    const std::string dir = kavir::nastran::folder_of(opt.punch);
+    const std::string dir = kavir::folder_of(opt.punch);
     const std::string arg = kavir::importer::next_command_argument(s.name, dir);
     if (arg == s.name && !dir.empty())
       std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n", dir.c_str());

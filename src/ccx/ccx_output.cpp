@@ -6,7 +6,7 @@
 #include <string>
 
 #include "ccx/import_error.h"
-#include "ccx/job_path.h"
+#include "run/fnme.h"
 
 namespace kavir::ccx {
 namespace {
@@ -68,12 +68,12 @@ void check_ccx_output(Disk& disk, const Deck& deck, const std::string& job,
       throw ImportError("ccx did not finish: " + f + " is missing, though " +
                         deck.matrix_request.file + " line " +
                         std::to_string(deck.matrix_request.line) +
-                        " asks for the matrices; run ccx -i " + job_base(job) +
+                        " asks for the matrices; run ccx -i " + file_part(job) +
                         " and see its messages" + ccx_errors(disk, job));
     if (facts.modified < newest_time)
       throw ImportError(f + " is older than " + newest +
                         ": ccx has not been run since the deck was changed; run ccx -i " +
-                        job_base(job) + " again");
+                        file_part(job) + " again");
   }
 }
 
@@ -117,7 +117,7 @@ MassSummary choose_mass_summary(Disk& disk, const Deck& deck, const std::string&
                       " lacks TOTALS=ONLY, without which ccx prints no totals");
   throw ImportError("ccx did not finish the step that prints the mass summary: " + dat +
                     " holds none for set " + want + ", though " + at + " asks for it; run ccx -i " +
-                    job_base(job) + " and see its messages" + ccx_errors(disk, job));
+                    file_part(job) + " and see its messages" + ccx_errors(disk, job));
 }
 
 }  // namespace kavir::ccx

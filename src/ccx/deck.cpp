@@ -367,9 +367,4 @@ Deck read_deck(Disk& disk, const std::string& inp) {
   return std::move(r.deck);
 }
 
-Deck read_deck(const std::string& inp) {
-  RealDisk disk;
-  return read_deck(disk, inp);
-}
-
 }  // namespace kavir::ccx

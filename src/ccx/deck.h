@@ -57,7 +57,5 @@ inline constexpr size_t kMaxDeckLine = size_t{1} << 20;
 // include cycle, an overlong line, a failed read and malformed node data. An
 // included name is taken relative to the file that includes it.
 Deck read_deck(Disk& disk, const std::string& inp);
-// The same on the machine's disk.
-Deck read_deck(const std::string& inp);
 
 }  // namespace kavir::ccx

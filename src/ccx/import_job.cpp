@@ -6,7 +6,6 @@
 #include "ccx/ccx_output.h"
 #include "ccx/deck.h"
 #include "ccx/import_error.h"
-#include "ccx/job_path.h"
 #include "ccx/matrix_files.h"
 #include "ccx/reduced_modes.h"
 #include "ccx/reduction.h"
@@ -14,6 +13,7 @@
 #include "import/rigid_check.h"
 #include "kavir_version.h"
 #include "modal/rigid_modes.h"
+#include "run/fnme.h"
 
 namespace kavir::ccx {
 
@@ -47,9 +47,9 @@ ImportSummary import_job(const ImportOptions& opt) {
   RealDisk real_disk;
   Disk& disk = opt.disk != nullptr ? *opt.disk : real_disk;
   ImportSummary s;
-  s.job = job_base(opt.job);
+  s.job = file_part(opt.job);
   s.name = opt.name.empty() ? importer::default_job_name(s.job) : opt.name;
-  const std::string folder = job_folder(opt.job);
+  const std::string folder = folder_of(opt.job);
   {
     const std::string fault =
         importer::job_name_fault(s.name, {s.job, "the deck's name", "CalculiX"}, folder);

@@ -156,11 +156,6 @@ MatrixFile read_matrix_file(Disk& disk, const std::string& file) {
   return out;
 }
 
-MatrixFile read_matrix_file(const std::string& file) {
-  RealDisk disk;
-  return read_matrix_file(disk, file);
-}
-
 std::vector<DofId> read_dof_file(Disk& disk, const std::string& file) {
   const std::unique_ptr<LineReader> in = open_or_throw(disk, file);
 
@@ -183,11 +178,6 @@ std::vector<DofId> read_dof_file(Disk& disk, const std::string& file) {
   if (!fault.empty()) throw ImportError(fault);
   if (out.empty()) throw ImportError(file + " lists no degrees of freedom");
   return out;
-}
-
-std::vector<DofId> read_dof_file(const std::string& file) {
-  RealDisk disk;
-  return read_dof_file(disk, file);
 }
 
 }  // namespace kavir::ccx

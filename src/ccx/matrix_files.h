@@ -25,8 +25,6 @@ struct MatrixFile {
 // malformed line, an index below 1, an entry below the diagonal, a value
 // that is not a finite double and a last line without its line end.
 MatrixFile read_matrix_file(Disk& disk, const std::string& file);
-// The same on the machine's disk.
-MatrixFile read_matrix_file(const std::string& file);
 
 struct DofId {
   int node = 0;
@@ -39,7 +37,5 @@ struct DofId {
 // without its line end. A line may repeat (the rows of a shell's expanded
 // nodes carry the shell node's number).
 std::vector<DofId> read_dof_file(Disk& disk, const std::string& file);
-// The same on the machine's disk.
-std::vector<DofId> read_dof_file(const std::string& file);
 
 }  // namespace kavir::ccx

@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "run/fnme.h"
+
 namespace kavir::importer {
 
 std::string default_job_name(const std::string& job) {
@@ -11,8 +13,7 @@ std::string default_job_name(const std::string& job) {
   return name + "_kavir";
 }
 
-std::string job_name_fault(const std::string& name, const FeJob& job,
-                           const std::filesystem::path& dir) {
+std::string job_name_fault(const std::string& name, const FeJob& job, const std::string& dir) {
   if (name.empty()) return "the job name is empty";
   for (char c : name) {
     const auto u = static_cast<unsigned char>(c);
@@ -38,12 +39,11 @@ std::string job_name_fault(const std::string& name, const FeJob& job,
   return "";
 }
 
-std::string next_command_argument(const std::string& name, const std::filesystem::path& dir) {
-  const std::string d = dir.string();
+std::string next_command_argument(const std::string& name, const std::string& dir) {
   // kavir removes blanks from the name it is given, folder included: a
   // folder with blanks is entered first.
-  if (d.empty() || d.find(' ') != std::string::npos) return name;
-  return (dir / name).string();
+  if (dir.empty() || dir.find(' ') != std::string::npos) return name;
+  return name_in(dir, name);
 }
 
 }  // namespace kavir::importer

@@ -3,17 +3,9 @@
 // and one that kavir can run.
 #pragma once
 
-#include <filesystem>
 #include <string>
 
 namespace kavir::importer {
-
-// A file of the FE job JOB (directory and base name): JOB + ext, e.g. ".dat".
-inline std::filesystem::path with_ext(const std::filesystem::path& job, const std::string& ext) {
-  std::filesystem::path p = job;
-  p += ext;
-  return p;
-}
 
 // The default for the FE job JOB: JOB_kavir, with blanks and dots (which
 // kavir's file names cannot hold) made underscores.
@@ -32,12 +24,11 @@ struct FeJob {
 // it can): a name kavir would read otherwise (blanks, a dot, a directory
 // separator), the FE job's own name (case folded), or file names too long
 // for kavir.
-std::string job_name_fault(const std::string& name, const FeJob& job,
-                           const std::filesystem::path& dir);
+std::string job_name_fault(const std::string& name, const FeJob& job, const std::string& dir);
 
 // The argument of "kavir ARG" that runs the job NAME made in dir: dir/NAME,
 // or NAME alone when dir is empty or holds blanks (kavir removes blanks from
 // its argument; such a job is run from within its folder).
-std::string next_command_argument(const std::string& name, const std::filesystem::path& dir);
+std::string next_command_argument(const std::string& name, const std::string& dir);
 
 }  // namespace kavir::importer

@@ -6,6 +6,7 @@
 
 #include "import/import_error.h"
 #include "import/write_files.h"
+#include "run/fnme.h"
 
 namespace kavir::importer {
 
@@ -55,20 +56,19 @@ void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole) {
   s.full_lambda = w;
 }
 
-void write_job(JobSummary& s, const JobFiles& files, const std::filesystem::path& dir,
-               const std::filesystem::path& json_path,
-               const std::function<std::string()>& json_text, Disk* disk,
-               const std::string& program) {
-  auto in_dir = [&](const std::string& name) { return dir / name; };
+void write_job(JobSummary& s, const JobFiles& files, const std::string& dir,
+               const std::string& json_path, const std::function<std::string()>& json_text,
+               Disk* disk, const std::string& program) {
+  auto in_dir = [&](const std::string& name) { return name_in(dir, name); };
   std::vector<OutFile> out = {
       {in_dir(files.mass_name + ".lis"), files.mass},
       {in_dir(files.node_name + ".lis"), files.nodes},
       {in_dir(files.mode_name + ".lis"), files.modes},
   };
-  const std::filesystem::path control = in_dir(s.name + ".fms");
-  for (const OutFile& f : out) s.files.push_back(f.path.string());
-  s.files.push_back(json_path.string());
-  s.files.push_back(control.string());
+  const std::string control = in_dir(s.name + ".fms");
+  for (const OutFile& f : out) s.files.push_back(f.path);
+  s.files.push_back(json_path);
+  s.files.push_back(control);
   // The JSON text line by line, so that each line gets the platform's line end.
   std::vector<std::string> json_lines;
   std::istringstream text(json_text());
@@ -78,7 +78,7 @@ void write_job(JobSummary& s, const JobFiles& files, const std::filesystem::path
   out.push_back({control, files.control});
   RealDisk real_disk;
   Disk& d = disk != nullptr ? *disk : real_disk;
-  const std::string shown = control.string();
+  const std::string& shown = control;
   write_all_or_nothing(d, out, [&shown, &program] {
     std::fprintf(stderr, "%s: waiting for the run of the job to end (%s is locked)\n",
                  program.c_str(), shown.c_str());

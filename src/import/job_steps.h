@@ -4,7 +4,6 @@
 #pragma once
 
 #include <Eigen/Dense>
-#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -33,9 +32,8 @@ void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole);
 // Writes the listings, the JSON summary (json_text, called once s.files is
 // complete) and the control file dir/NAME.fms as one set (write_all_or_nothing);
 // program names the importer in the message while a kavir run holds the job.
-void write_job(JobSummary& s, const JobFiles& files, const std::filesystem::path& dir,
-               const std::filesystem::path& json_path,
-               const std::function<std::string()>& json_text, Disk* disk,
-               const std::string& program);
+void write_job(JobSummary& s, const JobFiles& files, const std::string& dir,
+               const std::string& json_path, const std::function<std::string()>& json_text,
+               Disk* disk, const std::string& program);
 
 }  // namespace kavir::importer

@@ -3,13 +3,14 @@
 #include <memory>
 
 #include "import/import_error.h"
+#include "run/fnme.h"
 
 namespace kavir::importer {
 
 void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
                           const std::function<void()>& busy) {
   if (files.empty()) return;
-  const std::string control = files.back().path.string();
+  const std::string control = files.back().path;
   // One import or kavir run of the job at a time: the control file's lock,
   // when there is a control file to lock.
   std::string why;
@@ -19,8 +20,7 @@ void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
     lock = disk.lock(control, busy, &why);
     if (!lock) throw ImportError("cannot lock " + control + ": " + why);
   }
-  const std::string dir = files.back().path.parent_path().string();
-  disk.remove_stale_temporaries(dir.empty() ? dir : dir + "/");
+  disk.remove_stale_temporaries(directory_part(control));
 
   // 1. Every listing complete under its temporary name.
   const size_t last = files.size() - 1;
@@ -28,10 +28,10 @@ void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
   for (size_t i = 0; i < last; ++i) {
     const OutFile& f = files[i];
     why.clear();
-    std::unique_ptr<LineWriter> w = disk.create(f.path.string(), &why);
-    if (!w) throw ImportError("cannot write " + f.path.string() + ": " + why);
+    std::unique_ptr<LineWriter> w = disk.create(f.path, &why);
+    if (!w) throw ImportError("cannot write " + f.path + ": " + why);
     for (const std::string& l : f.lines) w->write_line(l);
-    if (!w->finish(&why)) throw ImportError("cannot write " + f.path.string() + ": " + why);
+    if (!w->finish(&why)) throw ImportError("cannot write " + f.path + ": " + why);
     writers.push_back(std::move(w));
   }
   // 2. The old job made no job: an empty control file. (The control file's
@@ -56,7 +56,7 @@ void write_all_or_nothing(Disk& disk, const std::vector<OutFile>& files,
   // closed drop their temporaries when they go.
   for (size_t i = 0; i < last; ++i)
     if (!writers[i]->close(&why))
-      throw ImportError("cannot replace " + files[i].path.string() + ": " + why + left);
+      throw ImportError("cannot replace " + files[i].path + ": " + why + left);
   std::unique_ptr<LineWriter> w = disk.create(control, &why);
   if (!w) throw ImportError("cannot write " + control + ": " + why + left);
   lock_new(*w);

@@ -13,7 +13,6 @@
 // the new one, and its temporaries are removed by the next run.
 #pragma once
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -22,7 +21,7 @@
 namespace kavir::importer {
 
 struct OutFile {
-  std::filesystem::path path;
+  std::string path;
   std::vector<std::string> lines;  // without line ends
 };
 

@@ -1,7 +1,6 @@
 #include "nastran/import_job.h"
 
 #include <algorithm>
-#include <filesystem>
 
 #include "import/guyan.h"
 #include "import/job_name.h"
@@ -18,11 +17,6 @@ namespace kavir::nastran {
 namespace {
 
 const char* const kDirName[6] = {"T1", "T2", "T3", "R1", "R2", "R3"};
-
-// The name of a file without its folder.
-std::string file_part(const std::string& file) {
-  return file.substr(directory_part(file).size());
-}
 
 // The name of a file without its folder and its last extension (".pch" of
 // "model.v2.pch"); a name that starts with its only dot keeps it.
@@ -97,13 +91,6 @@ Eigen::VectorXd aset_eigenvalues(const ASetModel& a, int count, double sigma, do
 }
 
 }  // namespace
-
-std::string folder_of(const std::string& file) {
-  std::string dir = directory_part(file);
-  while (dir.size() > 1 && is_dir_separator(dir.back()) && dir[dir.size() - 2] != ':')
-    dir.pop_back();
-  return dir;
-}
 
 ImportSummary import_job(const ImportOptions& opt) {
   if (opt.bulk.empty()) throw ImportError("no bulk data file");
@@ -204,7 +191,7 @@ ImportSummary import_job(const ImportOptions& opt) {
   }
 
   // Joined as write_job joins the listings' names with the folder.
-  s.json = (std::filesystem::path(dir) / (s.name + "_nastran.json")).string();
+  s.json = name_in(dir, s.name + "_nastran.json");
   importer::write_job(
       s, files, dir, s.json, [&s] { return summary_json(s); }, &disk, "kavir-nastran");
   return s;

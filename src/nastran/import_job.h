@@ -43,11 +43,6 @@ struct ImportSummary : importer::JobSummary {
 // Throws ImportError on any fault; nothing is written then.
 ImportSummary import_job(const ImportOptions& opt);
 
-// The folder of a file (where the job of a punch file is written): the
-// file's directory part without its last separator, "" for a name without
-// one; a root ("/", "C:\") keeps its separator.
-std::string folder_of(const std::string& file);
-
 // The summary for the engineer, as lines, and as a JSON document.
 std::vector<std::string> summary_lines(const ImportSummary& s);
 std::string summary_json(const ImportSummary& s);

@@ -71,6 +71,28 @@ std::string directory_part(std::string_view name) {
   return std::string(name.substr(0, name_start(name)));
 }
 
+std::string file_part(std::string_view name) {
+  return std::string(name.substr(name_start(name)));
+}
+
+std::string folder_of(std::string_view name) {
+  std::string d = directory_part(name);
+  const auto drive_root = [&d] { return d.size() == 3 && d[1] == ':'; };
+  while (d.size() > 1 && is_dir_separator(d.back()) && !drive_root()) d.pop_back();
+  return d;
+}
+
+std::string name_in(std::string_view folder, std::string_view name) {
+#ifdef _WIN32
+  constexpr char kSeparator = '\\';
+#else
+  constexpr char kSeparator = '/';
+#endif
+  std::string out(folder);
+  if (!out.empty() && !is_dir_separator(out.back())) out += kSeparator;
+  return out + std::string(name);
+}
+
 bool is_absolute_name(std::string_view name) {
   if (!name.empty() && is_dir_separator(name[0])) return true;
   const bool letter = name.size() >= 2 &&

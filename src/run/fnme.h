@@ -31,6 +31,18 @@ std::string base_name(std::string_view name);
 // separator ("" for a name without one).
 std::string directory_part(std::string_view name);
 
+// The name without its directory part: "model.inp" of "runs/model.inp".
+std::string file_part(std::string_view name);
+
+// The folder of a file as messages name it: the directory part without its
+// closing separators ("runs" of "runs/model", "" in the current folder); a
+// root keeps its separator ("/" of "/model", "C:\\" of "C:\\model").
+std::string folder_of(std::string_view name);
+
+// The file name within a folder as folder_of gives it: "runs" and "x.lis"
+// make "runs/x.lis" (with the backslash on Windows), "" and "x.lis" "x.lis".
+std::string name_in(std::string_view folder, std::string_view name);
+
 // True when the name does not depend on the current directory: it starts
 // with a separator, or with a drive letter and a colon ("C:").
 bool is_absolute_name(std::string_view name);

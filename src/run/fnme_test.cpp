@@ -110,5 +110,38 @@ TEST(FileNames, ANameBesideTheFileThatHoldsIt) {
   }
 }
 
+// The folder as messages name it: without the closing separator, a root
+// kept whole; and a name put back into it.
+TEST(FileNames, FolderAndFilePart) {
+  struct Case {
+    const char* name;
+    const char* folder;
+    const char* file;
+  };
+  const Case cases[] = {
+      {"model", "", "model"},
+      {"runs/model", "runs", "model"},
+      {"my runs/model.v2", "my runs", "model.v2"},
+      {"runs//model", "runs", "model"},
+      {"/model", "/", "model"},
+      {"../model", "..", "model"},
+      {"runs\\model", "runs", "model"},
+      {"C:\\model", "C:\\", "model"},
+      {"C:\\runs\\model", "C:\\runs", "model"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(folder_of(c.name), c.folder);
+    EXPECT_EQ(file_part(c.name), c.file);
+  }
+  EXPECT_EQ(name_in("", "x.lis"), "x.lis");
+  EXPECT_EQ(name_in("/", "x.lis"), "/x.lis");
+#ifdef _WIN32
+  EXPECT_EQ(name_in("runs", "x.lis"), "runs\\x.lis");
+#else
+  EXPECT_EQ(name_in("runs", "x.lis"), "runs/x.lis");
+#endif
+}
+
 }  // namespace
 }  // namespace kavir

@@ -64,11 +64,12 @@ struct Dense {
 
 Dense dense_model(const fs::path& dir, const std::string& job) {
   Dense d;
-  d.dofs = ccx::read_dof_file((dir / (job + ".dof")).string());
+  RealDisk disk;
+  d.dofs = ccx::read_dof_file(disk, (dir / (job + ".dof")).string());
   const int n = static_cast<int>(d.dofs.size());
   auto fill = [&](const char* ext, Eigen::MatrixXd& A) {
     A = Eigen::MatrixXd::Zero(n, n);
-    for (const auto& e : ccx::read_matrix_file((dir / (job + ext)).string()).entries) {
+    for (const auto& e : ccx::read_matrix_file(disk, (dir / (job + ext)).string()).entries) {
       A(e.row - 1, e.col - 1) = e.value;
       A(e.col - 1, e.row - 1) = e.value;
     }

@@ -38,12 +38,14 @@ struct Condensed {
 
 Condensed condense(const fs::path& dir, const std::string& job) {
   Condensed c;
-  const ccx::Deck deck = ccx::read_deck(dir / (job + ".inp"));
+  RealDisk disk;
+  const auto file = [&](const char* ext) { return (dir / (job + ext)).string(); };
+  const ccx::Deck deck = ccx::read_deck(disk, file(".inp"));
   c.masters = ccx::select_masters(deck, "");
   ccx::FullModel full;
-  full.dofs = ccx::read_dof_file(dir / (job + ".dof"));
-  full.K = ccx::upper_matrix(ccx::read_matrix_file(dir / (job + ".sti")));
-  full.M = ccx::upper_matrix(ccx::read_matrix_file(dir / (job + ".mas")));
+  full.dofs = ccx::read_dof_file(disk, file(".dof"));
+  full.K = ccx::upper_matrix(ccx::read_matrix_file(disk, file(".sti")));
+  full.M = ccx::upper_matrix(ccx::read_matrix_file(disk, file(".mas")));
   const ccx::Reduced red = ccx::guyan_reduce(full, c.masters, job + ".dof");
   c.K = red.K;
   c.M = red.M;
@@ -133,7 +135,7 @@ TEST_P(NastranLikeCcx, SameListingsAsKavirCcx) {
     std::string log;
     ASSERT_TRUE(run_ccx(dir, "model", &log)) << log;
     ccx::ImportOptions copt;
-    copt.job = dir / "model";
+    copt.job = (dir / "model").string();
     copt.full = false;
     const ccx::ImportSummary cs = ccx::import_job(copt);
 
