@@ -11,12 +11,11 @@
 #include "ccx/import_error.h"
 #include "ccx/import_job.h"
 #include "import/command_line.h"
-#include "kavir_version.h"
 #include "run/fnme.h"
 
 namespace {
 
-void usage(std::FILE* to) {
+std::string usage() {
   // What is this program's own, then the options of the kavir run and the
   // closing lines that both importers share.
   const std::string text =
@@ -35,7 +34,7 @@ void usage(std::FILE* to) {
       "  --no-full        do not compute the whole model's frequencies\n"
       "  --full-limit N   compute them only up to N degrees of freedom (default 200000)\n" +
       kavir::importer::closing_usage(20);
-  std::fputs(text.c_str(), to);
+  return text;
 }
 
 int bad_usage(const std::string& what) {
@@ -59,14 +58,7 @@ int main(int argc, char** argv) {
       options_end = true;
       continue;
     }
-    if (a == "-h" || a == "--help") {
-      usage(stdout);
-      return 0;
-    }
-    if (a == "--version") {
-      std::printf("kavir-ccx %s\n", KAVIR_VERSION);
-      return 0;
-    }
+    if (kavir::importer::answer_info_option(a, "kavir-ccx", usage())) return 0;
     if (a == "--no-full") {
       opt.full = false;
       continue;
@@ -97,11 +89,8 @@ int main(int argc, char** argv) {
   try {
     const kavir::ccx::ImportSummary s = kavir::ccx::import_job(opt);
     for (const std::string& l : kavir::ccx::summary_lines(s)) std::printf("%s\n", l.c_str());
-    const std::string dir = kavir::folder_of(job);
-    const std::string arg = kavir::ccx::next_command_argument(s.name, dir);
-    if (arg == s.name && !dir.empty())
-      std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n", dir.c_str());
-    std::printf("Next: kavir %s\n", arg.c_str());
+    for (const std::string& l : kavir::importer::next_step_lines(s.name, kavir::folder_of(job)))
+      std::printf("%s\n", l.c_str());
   } catch (const kavir::ccx::ImportError& e) {
     std::fprintf(stderr, "kavir-ccx: %s: %s\n", job.c_str(), e.what());
     return 1;

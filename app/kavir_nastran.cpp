@@ -12,14 +12,13 @@
 
 #include "import/command_line.h"
 #include "import/job_name.h"
-#include "kavir_version.h"
 #include "nastran/import_error.h"
 #include "nastran/import_job.h"
 #include "run/fnme.h"
 
 namespace {
 
-void usage(std::FILE* to) {
+std::string usage() {
   // What is this program's own, then the options of the kavir run and the
   // closing lines that both importers share.
   const std::string text =
@@ -39,7 +38,7 @@ void usage(std::FILE* to) {
       "                      the a-set, at most 50)\n"
       "  --mass-summary FILE the mass summary of a supported model (mass, cog, inertia)\n" +
       kavir::importer::run_options_usage(23) + kavir::importer::closing_usage(23);
-  std::fputs(text.c_str(), to);
+  return text;
 }
 
 int bad_usage(const std::string& what) {
@@ -79,14 +78,7 @@ int main(int argc, char** argv) {
       options_end = true;
       continue;
     }
-    if (a == "-h" || a == "--help") {
-      usage(stdout);
-      return 0;
-    }
-    if (a == "--version") {
-      std::printf("kavir-nastran %s\n", KAVIR_VERSION);
-      return 0;
-    }
+    if (kavir::importer::answer_info_option(a, "kavir-nastran", usage())) return 0;
     const std::vector<kavir::importer::IntOption> ints = kavir::importer::run_options(opt.run);
     std::string fault;
     if (kavir::importer::read_int_option(ints, argc, argv, i, fault)) {
@@ -126,11 +118,9 @@ int main(int argc, char** argv) {
   try {
     const kavir::nastran::ImportSummary s = kavir::nastran::import_job(opt);
     for (const std::string& l : kavir::nastran::summary_lines(s)) std::printf("%s\n", l.c_str());
-    const std::string dir = kavir::folder_of(opt.punch);
-    const std::string arg = kavir::importer::next_command_argument(s.name, dir);
-    if (arg == s.name && !dir.empty())
-      std::printf("Run kavir in the folder %s (kavir removes blanks from a path)\n", dir.c_str());
-    std::printf("Next: kavir %s\n", arg.c_str());
+    for (const std::string& l :
+         kavir::importer::next_step_lines(s.name, kavir::folder_of(opt.punch)))
+      std::printf("%s\n", l.c_str());
   } catch (const kavir::nastran::ImportError& e) {
     // A message that names a file (the punch file with its line, the mass
     // summary) stands as it is; the others are about the punch file's model.

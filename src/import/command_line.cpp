@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "kavir_version.h"
+
 namespace kavir::importer {
 
 namespace {
@@ -69,6 +71,18 @@ std::string closing_usage(int text) {
          "\n"
          "Exit status: 0 on success, 1 when the model cannot be imported (nothing is\n"
          "written then), 2 for a wrong command line.\n";
+}
+
+bool answer_info_option(std::string_view argument, const char* program, const std::string& usage) {
+  if (argument == "-h" || argument == "--help") {
+    std::fputs(usage.c_str(), stdout);
+    return true;
+  }
+  if (argument == "--version") {
+    std::printf("%s %s\n", program, KAVIR_VERSION);
+    return true;
+  }
+  return false;
 }
 
 int usage_fault(const char* program, const std::string& what) {

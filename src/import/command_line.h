@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "import/job_files.h"
@@ -32,6 +33,10 @@ std::vector<IntOption> run_options(RunOptions& run);
 // `text` (1-based), each line ended by "\n".
 std::string run_options_usage(int text);
 std::string closing_usage(int text);
+
+// When the argument asks for help or the version (-h, --help, --version):
+// prints the usage text or "PROGRAM VERSION" on stdout and returns true.
+bool answer_info_option(std::string_view argument, const char* program, const std::string& usage);
 
 // Tells a person what is wrong with the command line of the program and where
 // help is (on stderr); returns the exit status 2.

@@ -46,4 +46,13 @@ std::string next_command_argument(const std::string& name, const std::string& di
   return name_in(dir, name);
 }
 
+std::vector<std::string> next_step_lines(const std::string& name, const std::string& dir) {
+  std::vector<std::string> lines;
+  const std::string arg = next_command_argument(name, dir);
+  if (arg == name && !dir.empty())
+    lines.push_back("Run kavir in the folder " + dir + " (kavir removes blanks from a path)");
+  lines.push_back("Next: kavir " + arg);
+  return lines;
+}
+
 }  // namespace kavir::importer

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace kavir::importer {
 
@@ -30,5 +31,9 @@ std::string job_name_fault(const std::string& name, const FeJob& job, const std:
 // or NAME alone when dir is empty or holds blanks (kavir removes blanks from
 // its argument; such a job is run from within its folder).
 std::string next_command_argument(const std::string& name, const std::string& dir);
+
+// The importer's last lines: where to run kavir when the folder cannot be
+// named in its argument, and the command that runs the job NAME made in dir.
+std::vector<std::string> next_step_lines(const std::string& name, const std::string& dir);
 
 }  // namespace kavir::importer
