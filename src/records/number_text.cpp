@@ -32,95 +32,93 @@ bool names_not_finite(std::string_view s) {
 
 NumberScan scan_real(std::string_view s, const NumberSyntax& syntax, RealText& out) {
   out = RealText();
+  // The text is copied, as it is scanned, into the form from_chars reads:
+  // "-digits.digits" then 'e' and the exponent. On the stack unless the text
+  // is longer than any field of the program's files.
+  char small[128];
+  std::string large;
+  const size_t need = s.size() + 32;
+  char* buf = small;
+  if (need > sizeof small) {
+    large.resize(need);
+    buf = large.data();
+  }
+  char* w = buf;
   size_t p = 0;
   const bool negative = p < s.size() && s[p] == '-';
   if (p < s.size() && (s[p] == '+' || s[p] == '-')) ++p;
+  if (negative) *w++ = '-';
   const size_t mant_begin = p;
-  // The decimal order of the leading nonzero digit (digits before the
-  // point), to tell an underflow from an overflow.
-  long long order = 0;
-  bool nonzero = false;
+  int digits = 0, fraction = 0;
+  bool point = false;
   for (; p < s.size(); ++p) {
     const char c = s[p];
     if (digit(c)) {
-      ++out.digits;
-      if (c != '0') nonzero = true;
-      if (out.point) ++out.fraction;
-      if (!out.point && nonzero) ++order;
-      if (out.point && !nonzero) --order;
-    } else if (c == '.' && !out.point) {
-      out.point = true;
+      *w++ = c;
+      ++digits;
+      fraction += point ? 1 : 0;
+    } else if (c == '.' && !point) {
+      *w++ = c;
+      point = true;
     } else {
       break;
     }
   }
-  if (out.digits == 0 || (syntax.need_point && !out.point)) {
-    const NumberScan r = names_not_finite(s) ? NumberScan::kNotFinite : NumberScan::kMalformed;
-    out = RealText();
-    return r;
-  }
+  if (digits == 0 || (syntax.need_point && !point))
+    return names_not_finite(s) ? NumberScan::kNotFinite : NumberScan::kMalformed;
   const std::string_view mant = s.substr(mant_begin, p - mant_begin);
   long long exp10 = 0;
   if (p < s.size()) {
     const char c = s[p];
     const bool letter = c == 'E' || c == 'e' || c == 'D' || c == 'd';
     const bool bare_sign = (c == '+' || c == '-') && syntax.implied_exponent;
-    if (!letter && !bare_sign) {
-      out = RealText();
-      return NumberScan::kMalformed;
-    }
+    if (!letter && !bare_sign) return NumberScan::kMalformed;
     if (letter) ++p;
     bool eneg = false;
     if (p < s.size() && (s[p] == '+' || s[p] == '-')) eneg = s[p++] == '-';
     size_t exp_digits = 0;
     for (; p < s.size() && digit(s[p]); ++p, ++exp_digits)
       if (exp10 < 100000) exp10 = exp10 * 10 + (s[p] - '0');
-    if (exp_digits == 0 || p != s.size()) {
-      out = RealText();
-      return NumberScan::kMalformed;
-    }
+    if (exp_digits == 0 || p != s.size()) return NumberScan::kMalformed;
     if (eneg) exp10 = -exp10;
   }
-  out.exponent = static_cast<int>(exp10);
+  const int written_exponent = static_cast<int>(exp10);
   // Without a point the digits carry the implied decimals.
-  if (!out.point) {
+  if (!point) {
     exp10 -= syntax.implied_decimals;
-    out.fraction = syntax.implied_decimals;
+    fraction = syntax.implied_decimals;
   }
-  // "-digits.digitse<exp10>" for from_chars, on the stack unless the text is
-  // longer than any field of the program's files.
-  char small[128];
-  std::string large;
-  const size_t need = mant.size() + 32;
-  char* buf = small;
-  if (need > sizeof small) {
-    large.resize(need);
-    buf = large.data();
-  }
-  char* end = buf;
-  if (negative) *end++ = '-';
-  std::memcpy(end, mant.data(), mant.size());
-  end += mant.size();
-  *end++ = 'e';
-  end = std::to_chars(end, buf + need, exp10).ptr;
+  *w++ = 'e';
+  w = std::to_chars(w, buf + need, exp10).ptr;
   double v = 0.0;
-  const std::from_chars_result r = std::from_chars(buf, end, v, std::chars_format::general);
+  const std::from_chars_result r = std::from_chars(buf, w, v, std::chars_format::general);
+  NumberScan result = NumberScan::kOk;
   if (r.ec == std::errc::result_out_of_range) {
-    // Below the range of a double the value is a zero, above it there is none.
-    const bool under = !nonzero || order + exp10 <= 0;
-    const RealText parts = out;
-    out = RealText();
-    if (!under) return NumberScan::kOverflow;
-    out = parts;
-    out.value = negative ? -0.0 : 0.0;
-    return NumberScan::kUnderflow;
-  }
-  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(v)) {
-    out = RealText();
+    // Below the range of a double the value is a zero, above it there is
+    // none: the decimal order of the leading nonzero digit tells which.
+    long long order = 0;
+    bool nonzero = false, past_point = false;
+    for (const char c : mant) {
+      if (c == '.') {
+        past_point = true;
+      } else {
+        nonzero = nonzero || c != '0';
+        if (!past_point && nonzero) ++order;
+        if (past_point && !nonzero) --order;
+      }
+    }
+    if (nonzero && order + exp10 > 0) return NumberScan::kOverflow;
+    v = negative ? -0.0 : 0.0;
+    result = NumberScan::kUnderflow;
+  } else if (r.ec != std::errc() || r.ptr != w || !std::isfinite(v)) {
     return NumberScan::kMalformed;
   }
   out.value = v;
-  return NumberScan::kOk;
+  out.digits = digits;
+  out.fraction = fraction;
+  out.exponent = written_exponent;
+  out.point = point;
+  return result;
 }
 
 NumberScan scan_int(std::string_view s, long long& value) {
