@@ -113,10 +113,17 @@ struct Reader {
     throw ImportError(file + " line " + std::to_string(line) + ": " + what);
   }
 
+  // Built by appending: a literal put before a temporary string makes GCC 12
+  // at -O3 warn of an overlapping copy that cannot happen.
+  static std::string not_a_node_number(std::string_view token) {
+    std::string what = "\"";
+    what.append(token).append("\" is not a node number");
+    return what;
+  }
+
   int node_number(std::string_view token, const std::string& file, int line) const {
     int n = 0;
-    if (!parse_int(token, n))
-      fail(file, line, "\"" + std::string(token) + "\" is not a node number");
+    if (!parse_int(token, n)) fail(file, line, not_a_node_number(token));
     if (n < 1) fail(file, line, "node number " + std::to_string(n) + " is below 1");
     return n;
   }
@@ -150,7 +157,7 @@ struct Reader {
       // Not a number: the name of a node set defined before.
       const bool name =
           std::isalpha(static_cast<unsigned char>(token.front())) || token.front() == '_';
-      if (!name) fail(file, line, "\"" + std::string(token) + "\" is not a node number");
+      if (!name) fail(file, line, not_a_node_number(token));
       const std::string other = upper_without_blanks(token);
       if (other == set) fail(file, line, "node set " + set + " names itself");
       const auto it = deck.nsets.find(other);
