@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "nastran/import_error.h"
-#include "nastran/line_reader.h"
+#include "nastran/numbered_lines.h"
 #include "run/fnme.h"
 
 namespace kavir::nastran {

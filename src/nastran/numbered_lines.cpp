@@ -1,4 +1,4 @@
-#include "nastran/line_reader.h"
+#include "nastran/numbered_lines.h"
 
 #include "nastran/import_error.h"
 
