@@ -18,7 +18,7 @@ std::string num(double v) {
 
 std::string nums(const std::vector<double>& v, size_t from = 0) {
   std::string s;
-  for (size_t i = from; i < v.size(); ++i) s += " " + num(v[i]);
+  for (size_t i = from; i < v.size(); ++i) s.append(" ").append(num(v[i]));
   return s;
 }
 

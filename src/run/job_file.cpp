@@ -30,17 +30,24 @@ void tell_not_created(Io& io, int unit, const std::string& text, const std::stri
     io.platform.console.message(text);
 }
 
+// The text in double quotes. Built by appending: a literal put before a
+// temporary string makes GCC 12 at -O3 warn of an overlapping copy that
+// cannot happen.
+std::string quoted(std::string_view text) {
+  std::string q = "\"";
+  q.append(text).append("\"");
+  return q;
+}
+
 }  // namespace
 
 std::string why_unbuilt(const Text120& DIRNAME, const Text120& NAME) {
   const std::string_view name = NAME.trimmed();
   if (name.empty()) return "the name is blank";
-  const std::string quoted = "\"" + std::string(name) + "\"";
-  if (is_dir_separator(name.back())) return quoted + " ends with a directory separator";
-  return quoted + " is too long for a file name of " + std::to_string(Text120::kLength) +
+  if (is_dir_separator(name.back())) return quoted(name) + " ends with a directory separator";
+  return quoted(name) + " is too long for a file name of " + std::to_string(Text120::kLength) +
          " characters in " +
-         (DIRNAME.blank() ? std::string("the current directory")
-                          : "\"" + std::string(DIRNAME.trimmed()) + "\"");
+         (DIRNAME.blank() ? std::string("the current directory") : quoted(DIRNAME.trimmed()));
 }
 
 int check_job_file(Io& io, int unit, const Text120& DIRNAME, const Text120& NAME,
