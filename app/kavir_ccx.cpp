@@ -33,7 +33,7 @@ std::string usage() {
       kavir::importer::run_options_usage(20) +
       "  --no-full        do not compute the whole model's frequencies\n"
       "  --full-limit N   compute them only up to N degrees of freedom (default 200000)\n" +
-      kavir::importer::closing_usage(20);
+      kavir::importer::support_usage(20) + kavir::importer::closing_usage(20);
   return text;
 }
 
@@ -66,6 +66,10 @@ int main(int argc, char** argv) {
     std::vector<kavir::importer::IntOption> ints = kavir::importer::run_options(opt.run);
     ints.push_back({"--full-limit", &opt.full_limit, 0, 2000000000});
     std::string fault;
+    if (kavir::importer::read_support_option(a, opt.support, fault)) {
+      if (!fault.empty()) return bad_usage(fault);
+      continue;
+    }
     if (kavir::importer::read_int_option(ints, argc, argv, i, fault)) {
       if (!fault.empty()) return bad_usage(fault);
       continue;

@@ -37,7 +37,8 @@ std::string usage() {
       "  --masters GRIDS     the master grids, e.g. 10,20-25 (default: every grid of\n"
       "                      the a-set, at most 50)\n"
       "  --mass-summary FILE the mass summary of a supported model (mass, cog, inertia)\n" +
-      kavir::importer::run_options_usage(23) + kavir::importer::closing_usage(23);
+      kavir::importer::run_options_usage(23) + kavir::importer::support_usage(23) +
+      kavir::importer::closing_usage(23);
   return text;
 }
 
@@ -81,6 +82,10 @@ int main(int argc, char** argv) {
     if (kavir::importer::answer_info_option(a, "kavir-nastran", usage())) return 0;
     const std::vector<kavir::importer::IntOption> ints = kavir::importer::run_options(opt.run);
     std::string fault;
+    if (kavir::importer::read_support_option(a, opt.support, fault)) {
+      if (!fault.empty()) return bad_usage(fault);
+      continue;
+    }
     if (kavir::importer::read_int_option(ints, argc, argv, i, fault)) {
       if (!fault.empty()) return bad_usage(fault);
       continue;

@@ -9,8 +9,10 @@
 #include "ccx/matrix_files.h"
 #include "ccx/reduced_modes.h"
 #include "ccx/reduction.h"
+#include "ccx/rigid_decision.h"
 #include "import/job_steps.h"
 #include "import/rigid_check.h"
+#include "import/rigid_decision.h"
 #include "kavir_version.h"
 #include "modal/rigid_modes.h"
 #include "run/fnme.h"
@@ -73,6 +75,7 @@ ImportSummary import_job(const ImportOptions& opt) {
     const MatrixNames names{sti, mas, dof};
     check_order(k, dofs, names.sti, names);
     full.K = upper_matrix(k);
+    full.k_digits = k.digits;
     check_entries(disk, k, full.K, names.sti);
     k = MatrixFile();
     MatrixFile m = read_matrix_file(disk, mas);
@@ -97,7 +100,21 @@ ImportSummary import_job(const ImportOptions& opt) {
   model.M = red.M;
   model.pos = pos;
   for (const Master& m : s.masters) model.numbers.push_back(m.ref_node);
-  const importer::ReducedModes modes = importer::listed_modes(model, admissible, opt.run.neig, s);
+  // The rigid-body modes, decided on the whole model where its lowest
+  // eigenpairs are computed, else on the condensed one.
+  CcxRigidInput rin;
+  rin.full = &full;
+  rin.reduced = &red;
+  rin.masters = &s.masters;
+  rin.pos = pos;
+  rin.admissible = admissible;
+  rin.dof_name = dof;
+  rin.whole = opt.full && s.model_dofs <= opt.full_limit;
+  rin.support = opt.support;
+  const CcxRigid rigid = decide_ccx_rigid(rin);
+  s.rigid_decision = rigid.decision;
+  const importer::ReducedModes modes =
+      importer::listed_modes(model, admissible, opt.run.neig, s.rigid_decision.rigid, s);
   s.seconds_reduce = since(t0);
   std::optional<RigidBodyCheck> check;
   if (modes.rigid == 6) check = importer::rigid_body_check(red.K, red.M, pos);
@@ -129,6 +146,9 @@ ImportSummary import_job(const ImportOptions& opt) {
   } else {
     const double scale = modes.lambda.size() > 0 ? modes.lambda(0) : 1.0;
     importer::compare_whole_model(s, [&](int count, double sigma) {
+      // The eigenvalues that decided the rigid-body modes, when they reach far enough.
+      if (rigid.whole_lambda.size() >= count)
+        return Eigen::VectorXd(rigid.whole_lambda.head(count));
       return full_model_eigenvalues(full, count, sigma, scale);
     });
   }

@@ -13,6 +13,7 @@
 #include "import/job_files.h"
 #include "import/job_name.h"
 #include "import/job_summary.h"
+#include "import/rigid_decision.h"
 #include "run/platform.h"
 
 namespace kavir::ccx {
@@ -35,6 +36,8 @@ struct ImportOptions {
   Disk* disk = nullptr;
   bool full = true;         // compare with the whole model's frequencies
   int full_limit = 200000;  // ... up to this many degrees of freedom
+  // What the user said of the supports (--free, --supported).
+  importer::Support support = importer::Support::kFromData;
 };
 
 // What the import did: the shared part, and the CalculiX files and masters.

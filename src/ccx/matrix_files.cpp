@@ -1,5 +1,6 @@
 #include "ccx/matrix_files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -80,6 +81,20 @@ void after_last_line(const LineReader& in, const std::string& file, const LinesR
   if (!read.last_ended) fail(file, read.lines, "the line has no line end: the file is cut off");
 }
 
+// The significant digits of a number's text: those of its mantissa from the
+// first that is not zero ("1.0823639601140e+07": 14).
+int mantissa_digits(const char* p, const char* end) {
+  int digits = 0;
+  bool leading = true;
+  for (; p < end && *p != 'e' && *p != 'E' && *p != 'd' && *p != 'D'; ++p) {
+    if (*p < '0' || *p > '9') continue;
+    if (leading && *p == '0') continue;
+    leading = false;
+    ++digits;
+  }
+  return digits;
+}
+
 // One line "row col value" (or a blank line) into out.
 void parse_entry(const std::string& text, const std::string& file, long line, MatrixFile& out) {
   const char* const end = text.data() + text.size();
@@ -110,6 +125,7 @@ void parse_entry(const std::string& text, const std::string& file, long line, Ma
          "entry (" + std::to_string(m.row) + ", " + std::to_string(m.col) +
              ") lies below the diagonal: the file is not an upper triangle");
   if (m.col > out.order) out.order = m.col;
+  if (m.value != 0.0) out.digits = std::min(out.digits, mantissa_digits(value_start, r.ptr));
   out.entries.push_back(m);
 }
 

@@ -17,6 +17,9 @@ struct MatrixEntry {
 
 struct MatrixFile {
   int order = 0;  // the largest index seen
+  // The fewest significant digits of a value that is not zero (ccx writes
+  // 14): the precision of the matrix's terms.
+  int digits = 17;
   std::vector<MatrixEntry> entries;
 };
 

@@ -165,6 +165,7 @@ Reduced guyan_reduce(const FullModel& full, const std::vector<Master>& masters,
   red.K = std::move(c.K);
   red.M = std::move(c.M);
   red.slaves = c.slaves;
+  red.bound = std::move(c.bound);
 
   // Every master degree of freedom must carry stiffness and mass.
   for (int kind = 0; kind < 2; ++kind) {

@@ -21,6 +21,7 @@ namespace kavir::ccx {
 struct FullModel {
   Eigen::SparseMatrix<double> K, M;  // upper triangles, column-major
   std::vector<DofId> dofs;
+  int k_digits = 17;  // the significant digits of K's terms as written
 };
 
 // Names of the three files for the messages.
@@ -48,6 +49,8 @@ struct Reduced {
   // REF NODE, then rx, ry, rz (the translations of its ROT NODE).
   Eigen::MatrixXd K, M;
   int slaves = 0;  // condensed degrees of freedom
+  // The bound of |K|'s part in each term of K (importer::Condensed::bound).
+  Eigen::MatrixXd bound;
 };
 
 // Throws ImportError when a master's nodes are not among the rows, when

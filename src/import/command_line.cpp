@@ -65,6 +65,25 @@ std::string run_options_usage(int text) {
          usage_line("--nvar N", "variation passes (default 0)", text);
 }
 
+bool read_support_option(std::string_view argument, Support& support, std::string& fault) {
+  Support said;
+  if (argument == "--free")
+    said = Support::kFree;
+  else if (argument == "--supported")
+    said = Support::kSupported;
+  else
+    return false;
+  if (support != Support::kFromData && support != said)
+    fault = "--free and --supported exclude each other";
+  support = said;
+  return true;
+}
+
+std::string support_usage(int text) {
+  return usage_line("--free", "modes the data cannot tell from zero are rigid-body modes", text) +
+         usage_line("--supported", "... they are elastic modes", text);
+}
+
 std::string closing_usage(int text) {
   return usage_line("-h, --help", "show this text", text) +
          usage_line("    --version", "show the program version", text) +

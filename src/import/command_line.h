@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "import/job_files.h"
+#include "import/rigid_decision.h"
 
 namespace kavir::importer {
 
@@ -33,6 +34,13 @@ std::vector<IntOption> run_options(RunOptions& run);
 // `text` (1-based), each line ended by "\n".
 std::string run_options_usage(int text);
 std::string closing_usage(int text);
+
+// --free or --supported into support (true), with fault set when the other
+// one was given before; false for any other argument.
+bool read_support_option(std::string_view argument, Support& support, std::string& fault);
+
+// The usage lines of --free and --supported.
+std::string support_usage(int text);
 
 // When the argument asks for help or the version (-h, --help, --version):
 // prints the usage text or "PROGRAM VERSION" on stdout and returns true.

@@ -61,6 +61,7 @@ Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::Spar
     split(K, kss, ksm, kmm);
     if (ns == 0) {
       red.K = kmm;
+      red.bound = kmm.cwiseAbs();
     } else {
       const SparseFactor factor(kss);
       if (factor.bad_column() >= 0)
@@ -69,10 +70,15 @@ Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::Spar
             row_name(slave_row[factor.bad_column()]) +
             " moves freely when every master is held; add a master or a support there, or "
             "connect the part");
-      kss.resize(0, 0);
       X = ksm;
       factor.solve(X);
       red.K = kmm - ksm.transpose() * X;
+      const Eigen::MatrixXd ax = X.cwiseAbs();
+      const Eigen::MatrixXd cross = ksm.cwiseAbs().transpose() * ax;
+      const Eigen::SparseMatrix<double> akss = kss.cwiseAbs();
+      kss.resize(0, 0);
+      const Eigen::MatrixXd inner = ax.transpose() * (akss.selfadjointView<Eigen::Upper>() * ax);
+      red.bound = kmm.cwiseAbs() + cross + cross.transpose() + inner;
     }
   }
   {

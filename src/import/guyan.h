@@ -14,6 +14,11 @@ namespace kavir::importer {
 struct Condensed {
   Eigen::MatrixXd K, M;  // symmetric, in the order of the kept rows
   int slaves = 0;        // condensed degrees of freedom
+  // |K_mm| + |K_ms| |X| + |X|' |K_sm| + |X|' |K_ss| |X| with X = K_ss^-1 K_sm:
+  // for any kept motion x_m with its static extension x = T x_m,
+  // |x_m|' bound |x_m| >= |x|' |K| |x|. A relative rounding e of K's terms
+  // thus moves x_m' K_red x_m by at most e |x_m|' bound |x_m|.
+  Eigen::MatrixXd bound;
 };
 
 // K, M: upper triangles; kept: the rows kept, in their order in the result

@@ -11,10 +11,10 @@
 namespace kavir::importer {
 
 ReducedModes listed_modes(const MastersModel& model, const Eigen::MatrixXd& admissible,
-                          int want_neig, JobSummary& s) {
+                          int want_neig, int rigid, JobSummary& s) {
   const int order = static_cast<int>(model.K.rows());
   const int listed = std::min(order, std::max(10, want_neig));
-  ReducedModes modes = reduced_modes(model, admissible, listed);
+  ReducedModes modes = reduced_modes(model, admissible, listed, rigid);
   s.rigid_modes = modes.rigid;
   s.rigid_ratio = modes.rigid_ratio;
   s.reduced_lambda = modes.lambda;

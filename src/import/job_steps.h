@@ -14,11 +14,12 @@
 
 namespace kavir::importer {
 
-// The elastic modes of the masters' model to list: min(order, max(10,
+// The elastic modes of the masters' model to list (its `rigid` lowest modes
+// are the rigid-body modes): min(order, max(10,
 // want_neig)), into s (rigid modes, their ratios, the eigenvalues). Throws
 // ImportError when --neig asks for more modes than there are.
 ReducedModes listed_modes(const MastersModel& model, const Eigen::MatrixXd& admissible,
-                          int want_neig, JobSummary& s);
+                          int want_neig, int rigid, JobSummary& s);
 
 // The lowest `count` eigenvalues of the whole model about a shift sigma
 // (empty when they cannot be computed).

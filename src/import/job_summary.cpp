@@ -1,5 +1,6 @@
 #include "import/job_summary.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
@@ -39,6 +40,23 @@ std::vector<std::string> rigid_lines(const JobSummary& s, const std::string& all
   else
     l.push_back("Rigid-body modes: " + std::to_string(s.rigid_modes) +
                 " (zero frequency), left out of the listing");
+  const RigidDecision& d = s.rigid_decision;
+  if (!d.model.empty()) {
+    std::string line = "  decided on the " + d.model;
+    double worst = 0.0;
+    for (size_t k = 0; k < d.lambda.size(); ++k)
+      if (d.delta[k] > 0.0) worst = std::max(worst, std::abs(d.lambda[k]) / d.delta[k]);
+    if (!d.lambda.empty())
+      line += ": " + std::to_string(d.lambda.size()) + " eigenvalue(s) at zero, within " +
+              fmt("%.3g", worst) + " times their rounding scale";
+    if (!d.elastic_lambda.empty() && d.elastic_delta.front() > 0.0)  // the ratio's divisor
+      line += std::string(d.lambda.empty() ? ": " : "; ") + "the lowest elastic eigenvalue " +
+              fmt("%.4g", d.elastic_lambda.front()) + " is " +
+              fmt("%.3g", d.elastic_lambda.front() / d.elastic_delta.front()) +
+              " times its rounding scale";
+    if (!d.said.empty()) line += " (" + d.said + " given)";
+    l.push_back(line);
+  }
   if (s.rigid_check) {
     const RigidBodyCheck& c = *s.rigid_check;
     l.push_back("Rigid-body check (free model, R'M R of the reduced model against the summary):");
@@ -83,6 +101,16 @@ void add_json(nlohmann::json& j, const JobSummary& s) {
                        {"centre_of_gravity", {s.mass.cog.x(), s.mass.cog.y(), s.mass.cog.z()}},
                        {"inertia", {t.jxx, t.jyy, t.jzz, t.jxy, t.jxz, t.jyz}}};
   j["rigid_body_modes"] = s.rigid_modes;
+  {
+    const RigidDecision& d = s.rigid_decision;
+    j["rigid_body_decision"] = {{"model", d.model},
+                                {"rigid_eigenvalues", d.lambda},
+                                {"rigid_rounding", d.delta},
+                                {"elastic_eigenvalues", d.elastic_lambda},
+                                {"elastic_rounding", d.elastic_delta},
+                                {"uncertain", d.uncertain},
+                                {"said", d.said.empty() ? json(nullptr) : json(d.said)}};
+  }
   j["admissible_rigid_motions"] = s.admissible_rigid;
   j["kavir_job"] = s.name;
   j["rigid_body_ratio"] = s.rigid_ratio;

@@ -12,6 +12,7 @@
 #include "fe_listings/listings.h"
 #include "import/mass_props.h"
 #include "import/rigid_check.h"
+#include "import/rigid_decision.h"
 
 namespace kavir::importer {
 
@@ -20,6 +21,7 @@ struct JobSummary {
   int model_dofs = 0, slave_dofs = 0;
   MassSummary mass;
   int rigid_modes = 0;
+  RigidDecision rigid_decision;  // what the count was decided on, and its figures
   std::vector<double> rigid_ratio;
   Eigen::VectorXd reduced_lambda;              // elastic, as listed
   std::optional<Eigen::VectorXd> full_lambda;  // elastic, when compared
@@ -52,7 +54,7 @@ std::vector<std::string> frequency_lines(const JobSummary& s, const std::string&
 std::vector<std::string> written_lines(const JobSummary& s);
 
 // The shared fields of the JSON summary: model_dofs, condensed_dofs,
-// mass_summary, rigid_body_modes, admissible_rigid_motions, kavir_job,
+// mass_summary, rigid_body_modes, rigid_body_decision, admissible_rigid_motions, kavir_job,
 // rigid_body_ratio, rigid_body_check, modes, full_model, neig, files.
 void add_json(nlohmann::json& j, const JobSummary& s);
 

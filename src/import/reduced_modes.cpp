@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
+#include <string>
 
 #include "import/import_error.h"
 #include "import/sparse_factor.h"
@@ -67,12 +69,11 @@ void split_by_mass(const Eigen::MatrixXd& M, std::vector<int>& a, std::vector<in
 
 }  // namespace
 
-ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& admissible,
-                           int count) {
+ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& admissible, int count,
+                           int rigid) {
   ReducedModes out;
-  const RigidModes rigid = rigid_body_modes(model.K, model.pos, admissible);
-  out.rigid = rigid.count;
-  out.rigid_ratio = rigid.ratio;
+  out.rigid = rigid;
+  out.rigid_ratio = rigid_body_modes(model.K, model.pos, admissible).ratio;
 
   // Static condensation of the degrees of freedom without mass: K_c = K_aa -
   // K_ao K_oo^-1 K_oa, M_c = M_aa, and x_o = -K_oo^-1 K_oa x_a.
@@ -193,8 +194,17 @@ class MassProduct {
 
 Eigen::VectorXd full_model_eigenvalues(const Sparse& K, const Sparse& M, int count, double sigma,
                                        double scale) {
+  const ScaledPairs p = whole_model_pairs(K, M, nullptr, count, sigma, scale);
+  if (!p.fault.empty()) return {};
+  return p.lambda;
+}
+
+ScaledPairs whole_model_pairs(const Sparse& K, const Sparse& M, const Sparse* E, int count,
+                              double sigma, double scale) {
+  ScaledPairs out;
+  out.fault = "the eigenvalue iteration of the whole model did not converge";
   const Eigen::Index n = K.rows();
-  if (count < 1 || n < 3) return {};
+  if (count < 1 || n < 3) return out;
   const Eigen::Index nev = std::min<Eigen::Index>(count, n - 2);
   const Eigen::Index ncv = std::min<Eigen::Index>(std::max<Eigen::Index>(2 * nev + 1, 20), n);
   // K x = lambda M x is solved as K x = (lambda / s) (s M) x with s the size
@@ -209,10 +219,14 @@ Eigen::VectorXd full_model_eigenvalues(const Sparse& K, const Sparse& M, int cou
   try {
     Spectra::SymGEigsShiftSolver<ShiftInvert, MassProduct, Spectra::GEigsMode::ShiftInvert> eigs(
         op, bop, nev, ncv, sigma / s);
-    if (!op.ok()) return {};
+    if (!op.ok()) {
+      out.fault = "K - sigma M cannot be factorised for the shift sigma " + std::to_string(sigma) +
+                  ": the stiffness matrix has an eigenvalue below it";
+      return out;
+    }
     eigs.init();
     eigs.compute(Spectra::SortRule::LargestMagn, 1000, 1e-12, Spectra::SortRule::SmallestAlge);
-    if (eigs.info() != Spectra::CompInfo::Successful) return {};
+    if (eigs.info() != Spectra::CompInfo::Successful) return out;
     const Eigen::VectorXd mu = eigs.eigenvalues();
     const Eigen::MatrixXd X = eigs.eigenvectors();
     // Each pair vouched for by its residual in the inverse problem that the
@@ -222,18 +236,30 @@ Eigen::VectorXd full_model_eigenvalues(const Sparse& K, const Sparse& M, int cou
     const double shift = sigma / s;
     for (Eigen::Index j = 0; j < mu.size(); ++j) {
       const double gap = mu(j) - shift;
-      if (!(gap > 0.0)) return {};  // below the shift: not what was asked for
+      if (!(gap > 0.0)) return out;  // below the shift: not what was asked for
       const double nu = 1.0 / gap;
       const Eigen::VectorXd x = X.col(j);
       Eigen::VectorXd mx(x.size()), y(x.size());
       bop.perform_op(x.data(), mx.data());
       op.perform_op(mx.data(), y.data());
-      if (!((y - nu * x).norm() <= 1e-8 * nu * x.norm())) return {};
+      if (!((y - nu * x).norm() <= 1e-8 * nu * x.norm())) return out;
     }
-    return mu * s;
+    out.lambda = mu * s;
+    out.delta = Eigen::VectorXd::Zero(mu.size());
+    out.vectors.resize(n, mu.size());
+    for (Eigen::Index j = 0; j < mu.size(); ++j) {
+      Eigen::VectorXd x = X.col(j);
+      const double m = x.dot(M.selfadjointView<Eigen::Upper>() * x);
+      if (!(m > 0.0)) return out;  // a pair without mass: not an eigenpair asked for
+      x /= std::sqrt(m);
+      if (E != nullptr) out.delta(j) = rounding_scale(*E, K, x);
+      out.vectors.col(j) = x;
+    }
+    out.fault.clear();
+    return out;
   } catch (const std::exception&) {
     // Spectra throws on a breakdown of the iteration (e.g. a zero M-norm).
-    return {};
+    return out;
   }
 }
 

@@ -7,6 +7,8 @@
 #include <Eigen/Sparse>
 #include <vector>
 
+#include "import/zero_modes.h"
+
 namespace kavir::importer {
 
 // The model condensed onto N masters: six degrees of freedom each, rows
@@ -35,7 +37,11 @@ struct ReducedModes {
 // the eigenvalues, as such a degree of freedom has no inertia. Throws
 // ImportError when the rest of M is not positive definite, or when degrees
 // of freedom without mass have no stiffness of their own either.
-ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& admissible, int count);
+// rigid: the rigid-body modes the model has (decide_rigid_modes), the
+// lowest ones, left out; the stiffness ratios of the rigid motions on the
+// masters (rigid_body_modes) are kept for the summary.
+ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& admissible, int count,
+                           int rigid);
 
 // The lowest `count` eigenvalues omega^2 of the whole model (K, M as upper
 // triangles), found by shift-invert Lanczos about a shift sigma below them
@@ -44,6 +50,14 @@ ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& adm
 // lowest elastic one), which makes the iteration's convergence test
 // relative. M may be singular. Every pair is checked by its residual. Empty
 // when the iteration does not converge or a residual is too large.
+// The same pairs with their eigenvectors (x' M x = 1) and, when E (upper
+// triangle, |dK_ij| <= E_ij) is given, each eigenvalue's rounding scale
+// (see zero_modes.h); fault says why there are none.
+ScaledPairs whole_model_pairs(const Eigen::SparseMatrix<double>& K,
+                              const Eigen::SparseMatrix<double>& M,
+                              const Eigen::SparseMatrix<double>* E, int count, double sigma,
+                              double scale);
+
 Eigen::VectorXd full_model_eigenvalues(const Eigen::SparseMatrix<double>& K,
                                        const Eigen::SparseMatrix<double>& M, int count,
                                        double sigma, double scale);

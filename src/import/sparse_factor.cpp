@@ -17,7 +17,13 @@ struct SparseFactor::Impl {
   cholmod_common common;
   cholmod_factor* L = nullptr;
   int n = 0;
-  Impl() { cholmod_start(&common); }
+  Impl() {
+    cholmod_start(&common);
+    // The library reports through its return status, which the callers
+    // turn into messages of their own; it never prints on its own.
+    common.print = 0;
+    common.error_handler = nullptr;
+  }
   ~Impl() {
     if (L) cholmod_free_factor(&L, &common);
     cholmod_finish(&common);

@@ -105,7 +105,7 @@ ASetModel make_aset_model(const DmigSet& dmig, const BulkData& bulk) {
     }
   }
 
-  model.K = symmetric_matrix(k, dmig.files, index);
+  model.K = symmetric_matrix(k, dmig.files, index, &model.K_rounding);
   model.M = symmetric_matrix(m, dmig.files, index);
   if (rotated) {
     // K_basic = T K_local T^T, made symmetric again after the round-off of
@@ -115,6 +115,10 @@ ASetModel make_aset_model(const DmigSet& dmig, const BulkData& bulk) {
       const Eigen::SparseMatrix<double> b = t * *a * Eigen::SparseMatrix<double>(t.transpose());
       *a = 0.5 * (b + Eigen::SparseMatrix<double>(b.transpose()));
     }
+    // The rounding bound turns with the components: |T| E |T|' bounds it.
+    const Eigen::SparseMatrix<double> at = t.cwiseAbs();
+    model.K_rounding = Eigen::SparseMatrix<double>(at * model.K_rounding *
+                                                   Eigen::SparseMatrix<double>(at.transpose()));
   }
   return model;
 }

@@ -20,6 +20,9 @@ struct ASetModel {
   // grid k are 6k .. 6k+5, translations x, y, z and rotations about x, y, z
   // of the basic system.
   Eigen::SparseMatrix<double> K, M;
+  // How far each term of K may lie from the number it was printed from, in
+  // K's places (the bound of its rounding).
+  Eigen::SparseMatrix<double> K_rounding;
 };
 
 struct MatrixNames {

@@ -1,11 +1,13 @@
 #include "nastran/import_job.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "import/guyan.h"
 #include "import/job_name.h"
 #include "import/job_steps.h"
 #include "import/rigid_check.h"
+#include "import/zero_modes.h"
 #include "kavir_version.h"
 #include "nastran/import_error.h"
 #include "nastran/mass_file.h"
@@ -17,6 +19,12 @@ namespace kavir::nastran {
 namespace {
 
 const char* const kDirName[6] = {"T1", "T2", "T3", "R1", "R2", "R3"};
+
+// The relative rounding of the a-set's terms however many digits the punch
+// file gives: the a-set is the product of a condensation in double precision
+// (an a-set condensed from a free model and punched with 17 digits showed an
+// eigenvalue below zero by 2.8e-13 of its terms' size).
+constexpr double kCondensedRounding = 1e-12;
 
 // The name of a file without its folder and its last extension (".pch" of
 // "model.v2.pch"); a name that starts with its only dot keeps it.
@@ -69,7 +77,7 @@ Eigen::SparseMatrix<double> upper(const Eigen::SparseMatrix<double>& A) {
 // to dense_limit degrees of freedom (its rigid-body modes as zeros), else
 // shift-invert Lanczos.
 Eigen::VectorXd aset_eigenvalues(const ASetModel& a, int count, double sigma, double scale,
-                                 int dense_limit) {
+                                 int dense_limit, int rigid) {
   const Eigen::Index n = a.K.rows();
   if (n > dense_limit)
     return importer::full_model_eigenvalues(upper(a.K), upper(a.M), count, sigma, scale);
@@ -80,14 +88,72 @@ Eigen::VectorXd aset_eigenvalues(const ASetModel& a, int count, double sigma, do
   whole.pos = a.positions;
   importer::ReducedModes m;
   try {
-    m = importer::reduced_modes(whole, Eigen::MatrixXd::Identity(6, 6), count);
+    m = importer::reduced_modes(whole, Eigen::MatrixXd::Identity(6, 6), count, rigid);
   } catch (const ImportError&) {
     return {};  // no comparison, which the summary says
   }
-  const int rigid = std::min(m.rigid, count);
-  Eigen::VectorXd out = Eigen::VectorXd::Zero(rigid + m.lambda.size());
+  const int zeros = std::min(m.rigid, count);
+  Eigen::VectorXd out = Eigen::VectorXd::Zero(zeros + m.lambda.size());
   out.tail(m.lambda.size()) = m.lambda;
   return out.head(std::min<Eigen::Index>(out.size(), count));
+}
+
+// The significant digits the stiffness terms typically carry: from the
+// median of the diagonal terms' rounding against their size (17 for exact
+// values).
+int typical_digits(const ASetModel& a) {
+  std::vector<double> rel;
+  for (Eigen::Index i = 0; i < a.K.rows(); ++i) {
+    const double k = std::abs(a.K.coeff(i, i));
+    if (k > 0.0) rel.push_back(a.K_rounding.coeff(i, i) / k);
+  }
+  if (rel.empty()) return 17;
+  std::nth_element(rel.begin(), rel.begin() + static_cast<long>(rel.size() / 2), rel.end());
+  const double r = rel[rel.size() / 2];
+  if (!(r > 0.0)) return 17;
+  return std::clamp(static_cast<int>(std::lround(1.0 - std::log10(2.0 * r))), 1, 17);
+}
+
+// The rigid-body modes, decided on the a-set, where the data are as exact as
+// the punch file holds them (the masters' model adds the rounding of a
+// second condensation); on the masters' model when the a-set is too large
+// for a dense solve.
+importer::RigidDecision rigid_modes_of(const ASetModel& aset, const importer::Condensed* condensed,
+                                       const importer::MastersModel& model,
+                                       const ImportOptions& opt) {
+  importer::RigidDecisionInput in;
+  const int digits = typical_digits(aset);
+  const Eigen::Index n = aset.K.rows();
+  if (condensed == nullptr || n <= opt.dense_limit) {
+    in.model = "a-set";
+    const Eigen::MatrixXd K(aset.K), M(aset.M);
+    // The a-set is Nastran's own condensation, computed in double: its terms
+    // hold about twelve digits however many are written.
+    const Eigen::MatrixXd E = Eigen::MatrixXd(aset.K_rounding) + kCondensedRounding * K.cwiseAbs();
+    // Enough clearly elastic modes beyond the zero ones for the comparison
+    // of the masters' ten lowest frequencies with the a-set's.
+    in.pairs = importer::lowest_pairs_dense(K, M, E, static_cast<int>(n), 12);
+    in.at = in.pairs.vectors;
+    in.pos = aset.positions;
+    in.numbers = aset.grids;
+  } else {
+    in.model = "masters' model";
+    in.pairs = importer::lowest_pairs_dense(
+        model.K, model.M,
+        condensed->bound * std::max(importer::relative_rounding(digits), kCondensedRounding),
+        static_cast<int>(model.K.rows()), 3);
+    in.at = in.pairs.vectors;
+    in.pos = model.pos;
+    in.numbers = model.numbers;
+  }
+  in.node_word = "grid";
+  in.admissible = Eigen::MatrixXd::Identity(6, 6);
+  in.indefinite_hint =
+      digits <= 8 ? "; its terms carry about " + std::to_string(digits) +
+                        " significant digits, as a matrix punched in small field does: punch "
+                        "the matrices in large field"
+                  : "";
+  return importer::decide_rigid_modes(in, opt.support);
 }
 
 }  // namespace
@@ -131,23 +197,25 @@ ImportSummary import_job(const ImportOptions& opt) {
   }
   s.positions = model.pos;
   const bool all = nm == s.aset_grids;
+  importer::Condensed c;
   if (all) {
     model.K = Eigen::MatrixXd(aset.K);
     model.M = Eigen::MatrixXd(aset.M);
   } else {
-    importer::Condensed c =
-        importer::guyan_condense(upper(aset.K), upper(aset.M), rows, [&](int row) {
-          return "grid " + std::to_string(aset.grids[static_cast<size_t>(row / 6)]) +
-                 " component " + kDirName[row % 6];
-        });
-    model.K = std::move(c.K);
-    model.M = std::move(c.M);
+    c = importer::guyan_condense(upper(aset.K), upper(aset.M), rows, [&](int row) {
+      return "grid " + std::to_string(aset.grids[static_cast<size_t>(row / 6)]) + " component " +
+             kDirName[row % 6];
+    });
+    model.K = c.K;
+    model.M = c.M;
     s.slave_dofs = c.slaves;
   }
 
   s.admissible_rigid = 6;  // the a-set's supports are not known: all six may be free
-  const importer::ReducedModes modes =
-      importer::listed_modes(model, Eigen::MatrixXd::Identity(6, 6), opt.run.neig, s);
+  s.rigid_decision = rigid_modes_of(aset, all ? nullptr : &c, model, opt);
+  c = importer::Condensed();
+  const importer::ReducedModes modes = importer::listed_modes(
+      model, Eigen::MatrixXd::Identity(6, 6), opt.run.neig, s.rigid_decision.rigid, s);
 
   // The mass summary: R'M R of the a-set for a free model, else the file's.
   const bool free = modes.rigid == 6;
@@ -186,7 +254,19 @@ ImportSummary import_job(const ImportOptions& opt) {
   } else {
     const double scale = modes.lambda.size() > 0 ? modes.lambda(0) : 1.0;
     importer::compare_whole_model(s, [&](int count, double sigma) {
-      return aset_eigenvalues(aset, count, sigma, scale, opt.dense_limit);
+      // The a-set's eigenvalues that decided the rigid-body modes, when they
+      // reach far enough.
+      const importer::RigidDecision& d = s.rigid_decision;
+      if (d.model == "a-set" &&
+          static_cast<int>(d.lambda.size() + d.elastic_lambda.size()) >= count) {
+        Eigen::VectorXd l(count);
+        for (int k = 0; k < count; ++k)
+          l(k) = k < static_cast<int>(d.lambda.size())
+                     ? d.lambda[static_cast<size_t>(k)]
+                     : d.elastic_lambda[static_cast<size_t>(k) - d.lambda.size()];
+        return l;
+      }
+      return aset_eigenvalues(aset, count, sigma, scale, opt.dense_limit, modes.rigid);
     });
   }
 

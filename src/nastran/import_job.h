@@ -9,6 +9,7 @@
 
 #include "import/job_files.h"
 #include "import/job_summary.h"
+#include "import/rigid_decision.h"
 #include "nastran/aset_model.h"
 #include "run/platform.h"
 
@@ -27,6 +28,8 @@ struct ImportOptions {
   importer::RunOptions run;
   Disk* disk = nullptr;    // where the files are read and written (the machine's disk when null)
   int dense_limit = 3000;  // the a-set's eigenvalues by a dense solve up to this order
+  // What the user said of the supports (--free, --supported).
+  importer::Support support = importer::Support::kFromData;
 };
 
 struct ImportSummary : importer::JobSummary {

@@ -37,7 +37,8 @@ double resolution(const DmigEntry& e) {
 }  // namespace
 
 Eigen::SparseMatrix<double> symmetric_matrix(const DmigMatrix& m, const FileList& files,
-                                             const std::unordered_map<int, int>& grid_index) {
+                                             const std::unordered_map<int, int>& grid_index,
+                                             Eigen::SparseMatrix<double>* rounding) {
   const auto n = static_cast<int64_t>(6 * grid_index.size());
   std::vector<Item> items;
   items.reserve(m.entries.size());
@@ -74,8 +75,9 @@ Eigen::SparseMatrix<double> symmetric_matrix(const DmigMatrix& m, const FileList
       "DMIG " + m.name + (m.ifo == 6 ? " (IFO 6, symmetric)" : " (IFO 1, square)") + ": ";
   const auto where = [&](const DmigEntry& e) { return at_line(files[e.file], e.line); };
 
-  Eigen::SparseMatrix<double> upper(n, n);
+  Eigen::SparseMatrix<double> upper(n, n), upper_res(n, n);
   upper.reserve(static_cast<Eigen::Index>(items.size()));
+  if (rounding) upper_res.reserve(static_cast<Eigen::Index>(items.size()));
   int64_t col = -1;
   for (size_t i = 0; i < items.size();) {
     size_t j = i + 1;
@@ -122,12 +124,24 @@ Eigen::SparseMatrix<double> symmetric_matrix(const DmigMatrix& m, const FileList
                   (m.ifo == 1 ? ": the matrix is not symmetric"
                               : ": a symmetric matrix takes each entry once, or twice alike"));
     }
-    while (col < static_cast<int64_t>(hi)) upper.startVec(++col);
+    while (col < static_cast<int64_t>(hi)) {
+      upper.startVec(++col);
+      if (rounding) upper_res.startVec(col);
+    }
     upper.insertBack(static_cast<Eigen::Index>(lo), static_cast<Eigen::Index>(hi)) = value;
+    if (rounding)
+      upper_res.insertBack(static_cast<Eigen::Index>(lo), static_cast<Eigen::Index>(hi)) = res;
     i = j;
   }
-  while (col + 1 < n) upper.startVec(++col);
+  while (col + 1 < n) {
+    upper.startVec(++col);
+    if (rounding) upper_res.startVec(col);
+  }
   upper.finalize();
+  if (rounding) {
+    upper_res.finalize();
+    *rounding = upper_res.selfadjointView<Eigen::Upper>();
+  }
   Eigen::SparseMatrix<double> full = upper.selfadjointView<Eigen::Upper>();
   return full;
 }

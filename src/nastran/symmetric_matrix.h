@@ -18,8 +18,12 @@ namespace kavir::nastran {
 // digit written of each (none for a value of fewer than four digits, which
 // is taken as exact), plus 64 n eps times the scale of the entry (its own
 // size or sqrt(|K_ii K_jj|), whichever is larger). Twins are averaged.
-// Throws ImportError (file and line of both entries) otherwise.
+// Throws ImportError (file and line of both entries) otherwise. rounding,
+// when given, receives how far each term may lie from the number it was
+// printed from (half a unit of its last digit; 0 for an exact value), in
+// the same places.
 Eigen::SparseMatrix<double> symmetric_matrix(const DmigMatrix& m, const FileList& files,
-                                             const std::unordered_map<int, int>& grid_index);
+                                             const std::unordered_map<int, int>& grid_index,
+                                             Eigen::SparseMatrix<double>* rounding = nullptr);
 
 }  // namespace kavir::nastran
