@@ -145,12 +145,15 @@ ImportSummary import_job(const ImportOptions& opt) {
                   " (--full-limit)";
   } else {
     const double scale = modes.lambda.size() > 0 ? modes.lambda(0) : 1.0;
-    importer::compare_whole_model(s, [&](int count, double sigma) {
-      // The eigenvalues that decided the rigid-body modes, when they reach far enough.
-      if (rigid.whole_lambda.size() >= count)
-        return Eigen::VectorXd(rigid.whole_lambda.head(count));
-      return full_model_eigenvalues(full, count, sigma, scale);
-    });
+    importer::compare_whole_model(
+        s,
+        [&](int count, double sigma) {
+          // The eigenvalues that decided the rigid-body modes, when they reach far enough.
+          if (rigid.whole_lambda.size() >= count)
+            return Eigen::VectorXd(rigid.whole_lambda.head(count));
+          return full_model_eigenvalues(full, count, sigma, scale);
+        },
+        rigid.whole_delta);
   }
   s.seconds_full = since(t0);
 

@@ -6,6 +6,7 @@
 
 #include "import/import_error.h"
 #include "import/write_files.h"
+#include "import/zero_modes.h"
 #include "run/fnme.h"
 
 namespace kavir::importer {
@@ -26,7 +27,8 @@ ReducedModes listed_modes(const MastersModel& model, const Eigen::MatrixXd& admi
   return modes;
 }
 
-void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole) {
+void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole,
+                         const Eigen::VectorXd& rounding) {
   const Eigen::VectorXd& listed = s.reduced_lambda;
   const int elastic = static_cast<int>(listed.size());
   if (elastic == 0) {
@@ -45,14 +47,20 @@ void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole) {
   }
   const Eigen::VectorXd w = all.tail(count - rigid);
   // Condensation only stiffens: a whole-model eigenvalue above the
-  // reduced one (beyond rounding) means the iteration missed a mode.
-  for (Eigen::Index k = 0; k < w.size(); ++k)
-    if (w(k) > listed(k) * (1.0 + 1e-9)) {
+  // reduced one means the iteration missed a mode, unless the two differ by
+  // less than the rounding of the data allows (both are solved from the same
+  // rounded terms, but along different ways of arithmetic).
+  for (Eigen::Index k = 0; k < w.size(); ++k) {
+    const Eigen::Index r = k + rigid;
+    const double allowed =
+        std::max(listed(k) * 1e-9, r < rounding.size() ? kZeroBand * rounding(r) : 0.0);
+    if (w(k) > listed(k) + allowed) {
       s.full_note = "not shown: the whole model's mode " + std::to_string(k + 1) +
                     " came out above the reduced model's, which condensation cannot give "
                     "(a mode missed by the eigenvalue iteration)";
       return;
     }
+  }
   s.full_lambda = w;
 }
 

@@ -28,7 +28,10 @@ using WholeEigenvalues = std::function<Eigen::VectorXd(int count, double sigma)>
 // s.full_lambda, or s.full_note saying why there is none: the whole model's
 // lowest elastic eigenvalues beside the listed ones, refused when one comes
 // out above its listed one (condensation only stiffens, so a mode was missed).
-void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole);
+// rounding: the rounding scales of the eigenvalues `whole` gives, where
+// known (see zero_modes.h): the two may differ by that much either way.
+void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole,
+                         const Eigen::VectorXd& rounding = Eigen::VectorXd());
 
 // Writes the listings, the JSON summary (json_text, called once s.files is
 // complete) and the control file dir/NAME.fms as one set (write_all_or_nothing);

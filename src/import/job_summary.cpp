@@ -79,10 +79,22 @@ std::vector<std::string> frequency_lines(const JobSummary& s, const std::string&
       if (f > 0.0) line += fmt("  %+8.2f %%", 100.0 * (r - f) / f);  // f = 0: no percentage
     }
     if (k < s.neig) line += "   fitted";
+    const double u = frequency_uncertainty(s, k);
+    if (u >= kShownUncertainty) line += "   uncertain: about " + fmt("%.2g", 100.0 * u) + " %";
     l.push_back(line);
   }
   if (!s.full_lambda) l.push_back("  " + whole + ": " + s.full_note);
   return l;
+}
+
+double frequency_uncertainty(const JobSummary& s, int k) {
+  const RigidDecision& d = s.rigid_decision;
+  if (k < 0 || static_cast<size_t>(k) >= d.elastic_lambda.size()) return 0.0;
+  const double l = d.elastic_lambda[static_cast<size_t>(k)];
+  const double r = d.elastic_delta[static_cast<size_t>(k)];
+  // f ~ sqrt(lambda): half the relative change of the eigenvalue; a
+  // rounding scale as large as the eigenvalue leaves the frequency unknown.
+  return l > 0.0 ? std::min(0.5 * r / l, 1.0) : 1.0;
 }
 
 std::vector<std::string> written_lines(const JobSummary& s) {
@@ -131,6 +143,9 @@ void add_json(nlohmann::json& j, const JobSummary& s) {
   json modes = json::array();
   for (int k = 0; k < s.reduced_lambda.size(); ++k) {
     json m = {{"k", k + 1}, {"reduced_hz", hz(s.reduced_lambda(k))}, {"fitted", k < s.neig}};
+    m["uncertainty"] = static_cast<size_t>(k) < s.rigid_decision.elastic_lambda.size()
+                           ? json(frequency_uncertainty(s, k))
+                           : json(nullptr);
     if (s.full_lambda && k < s.full_lambda->size()) {
       const double f = hz((*s.full_lambda)(k));
       m["full_hz"] = f;

@@ -50,6 +50,16 @@ std::vector<std::string> rigid_lines(const JobSummary& s, const std::string& all
 std::vector<std::string> frequency_lines(const JobSummary& s, const std::string& title,
                                          const std::string& whole);
 
+// How far the rounding of the stiffness terms leaves elastic mode k's
+// frequency (0-based) uncertain, relative to it (1: unknown): half its
+// eigenvalue's rounding scale against the eigenvalue, from the model the
+// rigid-body modes were decided on; 0 where that model gave no such mode.
+double frequency_uncertainty(const JobSummary& s, int k);
+
+// An uncertainty from this size up is told beside the frequency: the
+// percentages are shown with two decimals.
+inline constexpr double kShownUncertainty = 5e-5;
+
 // "Written (N eigenvectors to fit):" and the files.
 std::vector<std::string> written_lines(const JobSummary& s);
 

@@ -98,6 +98,17 @@ Eigen::VectorXd aset_eigenvalues(const ASetModel& a, int count, double sigma, do
   return out.head(std::min<Eigen::Index>(out.size(), count));
 }
 
+// The rounding scales of the a-set's eigenvalues that decided the rigid-body
+// modes (none when the decision was taken on the masters' model).
+Eigen::VectorXd aset_rounding(const importer::RigidDecision& d) {
+  if (d.model != "a-set") return {};
+  Eigen::VectorXd r(static_cast<Eigen::Index>(d.delta.size() + d.elastic_delta.size()));
+  Eigen::Index k = 0;
+  for (double v : d.delta) r(k++) = v;
+  for (double v : d.elastic_delta) r(k++) = v;
+  return r;
+}
+
 // The significant digits the stiffness terms typically carry: from the
 // median of the diagonal terms' rounding against their size (17 for exact
 // values).
@@ -253,21 +264,24 @@ ImportSummary import_job(const ImportOptions& opt) {
     s.full_note = "not computed: the masters are every grid of the a-set";
   } else {
     const double scale = modes.lambda.size() > 0 ? modes.lambda(0) : 1.0;
-    importer::compare_whole_model(s, [&](int count, double sigma) {
-      // The a-set's eigenvalues that decided the rigid-body modes, when they
-      // reach far enough.
-      const importer::RigidDecision& d = s.rigid_decision;
-      if (d.model == "a-set" &&
-          static_cast<int>(d.lambda.size() + d.elastic_lambda.size()) >= count) {
-        Eigen::VectorXd l(count);
-        for (int k = 0; k < count; ++k)
-          l(k) = k < static_cast<int>(d.lambda.size())
-                     ? d.lambda[static_cast<size_t>(k)]
-                     : d.elastic_lambda[static_cast<size_t>(k) - d.lambda.size()];
-        return l;
-      }
-      return aset_eigenvalues(aset, count, sigma, scale, opt.dense_limit, modes.rigid);
-    });
+    importer::compare_whole_model(
+        s,
+        [&](int count, double sigma) {
+          // The a-set's eigenvalues that decided the rigid-body modes, when they
+          // reach far enough.
+          const importer::RigidDecision& d = s.rigid_decision;
+          if (d.model == "a-set" &&
+              static_cast<int>(d.lambda.size() + d.elastic_lambda.size()) >= count) {
+            Eigen::VectorXd l(count);
+            for (int k = 0; k < count; ++k)
+              l(k) = k < static_cast<int>(d.lambda.size())
+                         ? d.lambda[static_cast<size_t>(k)]
+                         : d.elastic_lambda[static_cast<size_t>(k) - d.lambda.size()];
+            return l;
+          }
+          return aset_eigenvalues(aset, count, sigma, scale, opt.dense_limit, modes.rigid);
+        },
+        aset_rounding(s.rigid_decision));
   }
 
   // Joined as write_job joins the listings' names with the folder.
