@@ -31,6 +31,11 @@ const char* state_name(CheckState s) {
 
 namespace {
 
+// A lumped mode in the rigid motions' span is a rigid-body mode only with
+// an eigenvalue below this share of the FE model's lowest elastic one (a
+// tenth of its frequency); from there up it is of the order of the FE modes.
+constexpr double kRigidBelowFe = 1e-2;
+
 DynamicCheck absent(CheckState state, std::string reason) {
   DynamicCheck c;
   c.state = state;
@@ -57,8 +62,14 @@ std::vector<Eigen::Vector3d> node_positions(const ModelStore& S, int bodies) {
 // g = Rb' M psi, G = Rb' M Rb (positive definite: Rb has full column rank and
 // M is). Order alone would do when the rigid eigenvalues are clearly below the
 // elastic ones, but they are numbers at rounding level, of either sign.
+//
+// A mode so chosen stays elastic when its eigenvalue is not far below the
+// FE model's lowest elastic one (fe_scale > 0): a rigid motion that the
+// stiffness holds only weakly against the rounding of its terms, but with
+// an eigenvalue of the order of the FE modes, is an elastic mode of the
+// structure (a slender clamped strip bends so).
 std::vector<int> elastic_modes(const Modes& modes, const std::vector<Block6>& blocks,
-                               const Eigen::MatrixXd& rigid_basis) {
+                               const Eigen::MatrixXd& rigid_basis, double fe_scale) {
   const int count = static_cast<int>(modes.lambda.size());
   const int rigid = static_cast<int>(rigid_basis.cols());
   std::vector<int> elastic;
@@ -78,10 +89,42 @@ std::vector<int> elastic_modes(const Modes& modes, const std::vector<Block6>& bl
   // The rigid ones: largest share first; among equal shares the lower mode.
   std::stable_sort(share.begin(), share.end(),
                    [](const auto& a, const auto& b) { return a.first > b.first; });
-  for (size_t r = std::min(static_cast<size_t>(rigid), share.size()); r < share.size(); ++r)
-    elastic.push_back(share[r].second);
+  for (size_t r = 0; r < share.size(); ++r) {
+    const int j = share[r].second;
+    const bool rigid_mode =
+        r < static_cast<size_t>(rigid) &&
+        !(fe_scale > 0.0 && std::abs(modes.lambda(j)) >= kRigidBelowFe * fe_scale);
+    if (!rigid_mode) elastic.push_back(j);
+  }
   std::sort(elastic.begin(), elastic.end());
   return elastic;
+}
+
+// The FE model's lowest elastic eigenvalue among the listed ones: the least
+// positive OMEGA2 whose eigenvector is not mostly a rigid motion (a listing
+// may hold the rigid-body modes too); 0 when there is none.
+double fe_elastic_scale(const ModelStore& S, const CommonArea& C, int neig, int n,
+                        const std::vector<Block6>& blocks, const Eigen::MatrixXd& rigid_basis) {
+  const int rigid = static_cast<int>(rigid_basis.cols());
+  Eigen::MatrixXd MR(n, rigid);
+  for (int c = 0; c < rigid; ++c) MR.col(c) = mass_times(blocks, rigid_basis.col(c));
+  const Eigen::LDLT<Eigen::MatrixXd> G(rigid_basis.transpose() * MR);
+  double scale = 0.0;
+  for (int k = 1; k <= neig; ++k) {
+    const double w = C.OMEGA2(k);
+    if (!(w > 0.0) || !std::isfinite(w)) continue;
+    if (rigid > 0 && G.info() == Eigen::Success) {
+      Eigen::VectorXd phi(n);
+      for (int j = 1; j <= n; ++j) phi(j - 1) = S.EIGVEC(k, j);
+      const Eigen::VectorXd mphi = mass_times(blocks, phi);
+      const double m = phi.dot(mphi);
+      const Eigen::VectorXd g = MR.transpose() * phi;
+      // Share of the vector's modal mass in the rigid motions' span.
+      if (m > 0.0 && g.dot(G.solve(g)) > 0.5 * m) continue;
+    }
+    if (scale == 0.0 || w < scale) scale = w;
+  }
+  return scale;
 }
 
 }  // namespace
@@ -134,12 +177,13 @@ DynamicCheck check_dynamics(const ModelStore& S, const CommonArea& C) {
   const RigidModes rigid = rigid_body_modes(K, node_positions(S, n / 6));
   const Modes modes = lowest_modes(K, blocks, neig + rigid.count);
   if (!modes.ok) return absent(CheckState::kFailed, modes.fault);
-  const std::vector<int> elastic = elastic_modes(modes, blocks, rigid.basis);
+  const double fe_scale = fe_elastic_scale(S, C, neig, n, blocks, rigid.basis);
+  const std::vector<int> elastic = elastic_modes(modes, blocks, rigid.basis, fe_scale);
 
   DynamicCheck c;
   c.state = CheckState::kDone;
   c.order = n;
-  c.rigid_modes = rigid.count;
+  c.rigid_modes = static_cast<int>(modes.lambda.size() - elastic.size());
   const int count = std::min(static_cast<int>(elastic.size()), neig);
   if (count < neig) {
     if (rigid.count == 0)

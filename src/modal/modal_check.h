@@ -46,7 +46,9 @@ std::optional<double> frequency_hz(double omega2);
 // rigid_body_modes), the lumped model has as many modes of zero frequency;
 // they are left out (the lumped modes with the largest share in the span of
 // the rigid motions, not merely the lowest), and the FE modes are compared
-// with the lumped elastic modes.
+// with the lumped elastic modes. The FE eigenvalues set the scale: a lumped
+// mode with an eigenvalue of a hundredth of the lowest elastic FE one or
+// more is elastic, whatever the stiffness ratio says.
 //
 // Pairing: FE mode k is paired with lumped elastic mode j when their MAC is
 // above 0.5 (a clear match: with mass-orthonormal lumped modes a row of the
