@@ -72,13 +72,17 @@ std::vector<std::string> frequency_lines(const JobSummary& s, const std::string&
   std::vector<std::string> l{title};
   const int n = static_cast<int>(s.reduced_lambda.size());
   for (int k = 0; k < n; ++k) {
-    std::string line = fmt("  %3.0f", k + 1.0) + fmt("  %14.6g", hz(s.reduced_lambda(k)));
+    // A negative eigenvalue shows as the negative of the frequency of its
+    // magnitude, never as 0 Hz.
+    const double lk = s.reduced_lambda(k);
+    std::string line = fmt("  %3.0f", k + 1.0) + fmt("  %14.6g", lk < 0.0 ? -hz(-lk) : hz(lk));
     if (s.full_lambda && k < s.full_lambda->size()) {
       const double f = hz((*s.full_lambda)(k)), r = hz(s.reduced_lambda(k));
       line += fmt("  %14.6g", f);
       if (f > 0.0) line += fmt("  %+8.2f %%", 100.0 * (r - f) / f);  // f = 0: no percentage
     }
     if (k < s.neig) line += "   fitted";
+    if (lk < 0.0) line += "   negative eigenvalue";
     const double u = frequency_uncertainty(s, k);
     if (u >= kShownUncertainty) line += "   uncertain: about " + fmt("%.2g", 100.0 * u) + " %";
     l.push_back(line);
@@ -142,7 +146,11 @@ void add_json(nlohmann::json& j, const JobSummary& s) {
   }
   json modes = json::array();
   for (int k = 0; k < s.reduced_lambda.size(); ++k) {
-    json m = {{"k", k + 1}, {"reduced_hz", hz(s.reduced_lambda(k))}, {"fitted", k < s.neig}};
+    json m = {
+        {"k", k + 1},
+        {"reduced_hz", s.reduced_lambda(k) < 0.0 ? json(nullptr) : json(hz(s.reduced_lambda(k)))},
+        {"eigenvalue", s.reduced_lambda(k)},
+        {"fitted", k < s.neig}};
     m["uncertainty"] = static_cast<size_t>(k) < s.rigid_decision.elastic_lambda.size()
                            ? json(frequency_uncertainty(s, k))
                            : json(nullptr);

@@ -45,12 +45,18 @@ RigidDecision decide_rigid_modes(const RigidDecisionInput& in, Support support) 
   zi.admissible = in.admissible;
   const ZeroModes z = zero_modes(zi);
 
-  if (z.negative >= 0)
-    throw ImportError("the stiffness matrix of the " + in.model +
-                      " is indefinite: its eigenvalue " + g(p.lambda(z.negative)) +
-                      " lies below zero by " + g(-p.lambda(z.negative) / p.delta(z.negative)) +
-                      " times the rounding scale of its terms (" + g(p.delta(z.negative)) + ")" +
-                      in.indefinite_hint);
+  if (z.negative >= 0) {
+    const double l = p.lambda(z.negative), r = p.delta(z.negative);
+    throw ImportError(
+        "the stiffness matrix of the " + in.model + " is indefinite: its eigenvalue " + g(l) +
+        (-l > kZeroBand * r ? " lies below zero by " + g(-l / r) +
+                                  " times the rounding scale of its terms (" + g(r) + ")"
+                            : " (rounding scale " + g(r) +
+                                  ") lies further below zero than its "
+                                  "lowest elastic eigenvalue " +
+                                  g(z.first_elastic) + " above") +
+        in.indefinite_hint);
+  }
 
   std::string zero_figures;
   for (Eigen::Index j = 0; j < p.lambda.size(); ++j)

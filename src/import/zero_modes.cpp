@@ -236,6 +236,19 @@ ZeroModes zero_modes(const ZeroModeInput& in) {
       candidates.push_back(i);
     }
   }
+  // A negative eigenvalue within its rounding scale, but below zero by more
+  // than the lowest clearly elastic eigenvalue lies above it: the rounding
+  // has made the stiffness indefinite at the scale of the structure's own
+  // modes, and the lowest modes cannot be told from the data.
+  double& first_elastic = out.first_elastic;
+  for (Eigen::Index j = 0; j < in.lambda.size() && first_elastic == 0.0; ++j)
+    if (in.lambda(j) > kElasticBand * in.delta(j)) first_elastic = in.lambda(j);
+  for (int j : zero)
+    if (first_elastic > 0.0 && -in.lambda(j) >= first_elastic &&
+        (out.negative < 0 || in.lambda(j) < lowest)) {
+      out.negative = j;
+      lowest = in.lambda(j);
+    }
   out.zero = static_cast<int>(zero.size());
   if (candidates.empty()) return out;
   const Eigen::Index rows = in.masters.rows();

@@ -87,9 +87,11 @@ struct ZeroModes {
   // badly conditioned that its lowest eigenvalues are within the rounding of
   // its terms). Indices into lambda.
   std::vector<int> uncertain;
-  // The most negative eigenvalue beyond its rounding scale (index into
+  // The most negative eigenvalue beyond its rounding scale, or below zero by
+  // more than the lowest elastic eigenvalue lies above it (index into
   // lambda), -1 for none: an indefinite stiffness.
   int negative = -1;
+  double first_elastic = 0.0;  // the lowest clearly elastic eigenvalue, 0 for none
 };
 
 // An eigenvalue is zero when |lambda| <= kZeroBand delta, elastic when

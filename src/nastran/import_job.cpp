@@ -125,45 +125,56 @@ int typical_digits(const ASetModel& a) {
   return std::clamp(static_cast<int>(std::lround(1.0 - std::log10(2.0 * r))), 1, 17);
 }
 
+// What the refusal of an indefinite stiffness adds: the likely cause when
+// the terms carry few digits.
+std::string indefinite_hint(int digits) {
+  return digits <= 8 ? "; its terms carry about " + std::to_string(digits) +
+                           " significant digits, as a matrix punched in small field does: punch "
+                           "the matrices in large field"
+                     : "";
+}
+
 // The rigid-body modes, decided on the a-set, where the data are as exact as
 // the punch file holds them (the masters' model adds the rounding of a
-// second condensation); on the masters' model when the a-set is too large
-// for a dense solve.
-importer::RigidDecision rigid_modes_of(const ASetModel& aset, const importer::Condensed* condensed,
-                                       const importer::MastersModel& model,
-                                       const ImportOptions& opt) {
+// second condensation).
+importer::RigidDecision aset_rigid_modes(const ASetModel& aset, const ImportOptions& opt) {
   importer::RigidDecisionInput in;
-  const int digits = typical_digits(aset);
-  const Eigen::Index n = aset.K.rows();
-  if (condensed == nullptr || n <= opt.dense_limit) {
-    in.model = "a-set";
-    const Eigen::MatrixXd K(aset.K), M(aset.M);
-    // The a-set is Nastran's own condensation, computed in double: its terms
-    // hold about twelve digits however many are written.
-    const Eigen::MatrixXd E = Eigen::MatrixXd(aset.K_rounding) + kCondensedRounding * K.cwiseAbs();
-    // Enough clearly elastic modes beyond the zero ones for the comparison
-    // of the masters' ten lowest frequencies with the a-set's.
-    in.pairs = importer::lowest_pairs_dense(K, M, E, static_cast<int>(n), 12);
-    in.at = in.pairs.vectors;
-    in.pos = aset.positions;
-    in.numbers = aset.grids;
-  } else {
-    in.model = "masters' model";
-    in.pairs = importer::lowest_pairs_dense(
-        model.K, model.M,
-        condensed->bound * std::max(importer::relative_rounding(digits), kCondensedRounding),
-        static_cast<int>(model.K.rows()), 3);
-    in.at = in.pairs.vectors;
-    in.pos = model.pos;
-    in.numbers = model.numbers;
-  }
+  in.model = "a-set";
+  const Eigen::MatrixXd K(aset.K), M(aset.M);
+  // The a-set is Nastran's own condensation, computed in double: its terms
+  // hold about twelve digits however many are written.
+  const Eigen::MatrixXd E = Eigen::MatrixXd(aset.K_rounding) + kCondensedRounding * K.cwiseAbs();
+  // Enough clearly elastic modes beyond the zero ones for the comparison
+  // of the masters' ten lowest frequencies with the a-set's.
+  in.pairs = importer::lowest_pairs_dense(K, M, E, static_cast<int>(K.rows()), 12);
+  in.at = in.pairs.vectors;
+  in.pos = aset.positions;
+  in.numbers = aset.grids;
   in.node_word = "grid";
   in.admissible = Eigen::MatrixXd::Identity(6, 6);
-  in.indefinite_hint =
-      digits <= 8 ? "; its terms carry about " + std::to_string(digits) +
-                        " significant digits, as a matrix punched in small field does: punch "
-                        "the matrices in large field"
-                  : "";
+  in.indefinite_hint = indefinite_hint(typical_digits(aset));
+  return importer::decide_rigid_modes(in, opt.support);
+}
+
+// The same on the masters' model, for an a-set too large for a dense solve:
+// the rounding of the a-set's terms carried through the condensation.
+importer::RigidDecision masters_rigid_modes(const ASetModel& aset,
+                                            const importer::Condensed& condensed,
+                                            const importer::MastersModel& model,
+                                            const ImportOptions& opt) {
+  importer::RigidDecisionInput in;
+  const int digits = typical_digits(aset);
+  in.model = "masters' model";
+  in.pairs = importer::lowest_pairs_dense(
+      model.K, model.M,
+      condensed.bound * std::max(importer::relative_rounding(digits), kCondensedRounding),
+      static_cast<int>(model.K.rows()), 3);
+  in.at = in.pairs.vectors;
+  in.pos = model.pos;
+  in.numbers = model.numbers;
+  in.node_word = "grid";
+  in.admissible = Eigen::MatrixXd::Identity(6, 6);
+  in.indefinite_hint = indefinite_hint(digits);
   return importer::decide_rigid_modes(in, opt.support);
 }
 
@@ -208,6 +219,10 @@ ImportSummary import_job(const ImportOptions& opt) {
   }
   s.positions = model.pos;
   const bool all = nm == s.aset_grids;
+  // Decided first where it can be: an indefinite a-set is refused as such,
+  // not as a mechanism that its condensation cannot factorise.
+  const bool dense_aset = aset.K.rows() <= opt.dense_limit;
+  if (dense_aset) s.rigid_decision = aset_rigid_modes(aset, opt);
   importer::Condensed c;
   if (all) {
     model.K = Eigen::MatrixXd(aset.K);
@@ -223,7 +238,8 @@ ImportSummary import_job(const ImportOptions& opt) {
   }
 
   s.admissible_rigid = 6;  // the a-set's supports are not known: all six may be free
-  s.rigid_decision = rigid_modes_of(aset, all ? nullptr : &c, model, opt);
+  if (!dense_aset)
+    s.rigid_decision = all ? aset_rigid_modes(aset, opt) : masters_rigid_modes(aset, c, model, opt);
   c = importer::Condensed();
   const importer::ReducedModes modes = importer::listed_modes(
       model, Eigen::MatrixXd::Identity(6, 6), opt.run.neig, s.rigid_decision.rigid, s);
