@@ -115,6 +115,16 @@ MassSummary choose_mass_summary(Disk& disk, const Deck& deck, const std::string&
   if (!r.totals_only)
     throw ImportError("no mass summary in " + dat + ": the *EL PRINT at " + at +
                       " lacks TOTALS=ONLY, without which ccx prints no totals");
+  // A mass summary asked for after the frequency step: ccx ends its run
+  // with the matrices and never reaches it.
+  const CardPlace& f = deck.matrix_request;
+  if (f.line > 0 && f.file == r.place.file && f.line < r.place.line)
+    throw ImportError("the step that prints the mass summary (" + at +
+                      ") comes after the frequency step (*FREQUENCY, SOLVER=MATRIXSTORAGE at " +
+                      f.file + " line " + std::to_string(f.line) +
+                      "), with which ccx ends its run: put the step with *EL PRINT and EMAS "
+                      "first, then the frequency step, and run ccx -i " +
+                      file_part(job) + " again");
   throw ImportError("ccx did not finish the step that prints the mass summary: " + dat +
                     " holds none for set " + want + ", though " + at + " asks for it; run ccx -i " +
                     file_part(job) + " and see its messages" + ccx_errors(disk, job));

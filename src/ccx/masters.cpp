@@ -1,5 +1,6 @@
 #include "ccx/masters.h"
 
+#include <Eigen/Dense>
 #include <algorithm>
 #include <cctype>
 #include <map>
@@ -110,6 +111,31 @@ void check_patches_apart(const Deck& deck, const std::vector<const RigidBodyCard
   }
 }
 
+// The patch's nodes and whether they lie on one line: the second singular
+// value of their spread about the centroid vanishes against the first (a
+// millionth: coordinates written to six or more digits cannot give less by
+// rounding off a line).
+void set_patch_shape(const Deck& deck, const RigidBodyCard& c, Master& m) {
+  if (c.element_set) return;
+  const auto set = deck.nsets.find(c.set);
+  if (set == deck.nsets.end()) return;
+  std::vector<Eigen::Vector3d> x;
+  for (int n : set->second) {
+    const auto node = deck.nodes.find(n);
+    if (node != deck.nodes.end()) x.push_back(node->second);
+  }
+  m.patch_nodes = static_cast<int>(x.size());
+  if (x.size() < 2) return;
+  Eigen::Vector3d mean = Eigen::Vector3d::Zero();
+  for (const Eigen::Vector3d& p : x) mean += p;
+  mean /= static_cast<double>(x.size());  // at least 2
+  Eigen::Matrix3d spread = Eigen::Matrix3d::Zero();
+  for (const Eigen::Vector3d& p : x) spread += (p - mean) * (p - mean).transpose();
+  const Eigen::Vector3d ev = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(spread).eigenvalues();
+  // Eigenvalues of the spread are squared singular values, ascending.
+  m.collinear = ev(2) > 0.0 && ev(1) <= 1e-12 * ev(2);
+}
+
 }  // namespace
 
 std::vector<Master> select_masters(const Deck& deck, const std::string& only_set) {
@@ -138,6 +164,7 @@ std::vector<Master> select_masters(const Deck& deck, const std::string& only_set
     m.rot_node = c->rot_node;
     m.pos = node->second;
     m.set = c->set;
+    set_patch_shape(deck, *c, m);
     out.push_back(m);
   }
   return out;

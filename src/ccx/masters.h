@@ -15,6 +15,11 @@ struct Master {
   int ref_node = 0, rot_node = 0;
   Eigen::Vector3d pos = Eigen::Vector3d::Zero();  // coordinates of the ref node
   std::string set;                                // its patch's set name
+  // The patch's nodes with coordinates (a node set; 0 for an element set,
+  // whose nodes the deck reader does not resolve) and whether they all lie
+  // on one line, about which the rigid body's rotation meets no stiffness.
+  int patch_nodes = 0;
+  bool collinear = false;
 };
 
 inline constexpr int kMaxMasters = 50;

@@ -135,13 +135,22 @@ std::vector<int> master_rows(const FullModel& full, const std::vector<Master>& m
       const int node = k == 0 ? m.ref_node : m.rot_node;
       for (int d = 1; d <= 3; ++d) {
         auto it = row_of.find({node, d});
-        if (it == row_of.end())
+        if (it == row_of.end()) {
+          const std::string missing = std::string("the ") + (k == 0 ? "REF NODE " : "ROT NODE ") +
+                                      std::to_string(node) + " of the rigid body on " + m.set +
+                                      " has no degree of freedom " + std::to_string(d) + " in " +
+                                      dof_name;
+          if (k == 1 && m.collinear)
+            throw ImportError(missing + ": the " + std::to_string(m.patch_nodes) +
+                              " nodes of the patch lie on one line, and ccx leaves out the "
+                              "rotation about it, which nothing holds; add to " +
+                              m.set +
+                              " a node off that line (at least three nodes not on one line)");
           throw ImportError(
-              std::string("the ") + (k == 0 ? "REF NODE " : "ROT NODE ") + std::to_string(node) +
-              " of the rigid body on " + m.set + " has no degree of freedom " + std::to_string(d) +
-              " in " + dof_name +
+              missing +
               " (a rigid body on a single node has no rotations there; the patch needs several "
-              "nodes of solids or shells, and no node of it may be fixed)");
+              "nodes of solids or shells, not all on one line, and no node of it may be fixed)");
+        }
         if (it->second < 0)
           throw ImportError("node " + std::to_string(node) + " of the rigid body on " + m.set +
                             " labels several rows of " + dof_name +
