@@ -134,6 +134,7 @@ ImportSummary import_job(const ImportOptions& opt) {
       s.name, model.numbers, pos, s.mass, red.K, modes.lambda, modes.vectors, opt.run, titles);
   s.neig = files.neig;
   s.printed = files.printed;
+  importer::check_written_job(s, files, red.M, modes.lambda);
 
   // The whole model's frequencies, for the engineer's judgement of the masters.
   t0 = Clock::now();

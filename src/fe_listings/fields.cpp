@@ -34,6 +34,27 @@ std::string exp_field(double v, int width, int max_digits) {
   return std::string(width, '*');
 }
 
+std::string full_exp_field(double v, int width, int max_digits) {
+  for (int digits = max_digits; digits >= 1; --digits) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*E", digits - 1, v);
+    std::string s = buf;
+    // The exponent as few digits as it needs, its sign only when negative:
+    // "E+05" becomes "E5", "E-07" "E-7", "E+00" "E0".
+    const size_t e = s.find('E');
+    if (e != std::string::npos && e + 2 < s.size()) {
+      const bool negative = s[e + 1] == '-';
+      std::string exp = s.substr(e + 2);
+      while (exp.size() > 1 && exp.front() == '0') exp.erase(0, 1);
+      s = s.substr(0, e + 1) + (negative ? "-" : "") + exp;
+    }
+    // The first column stays blank, so that neighbouring numbers never touch.
+    if (static_cast<int>(s.size()) < width)
+      return std::string(static_cast<size_t>(width) - s.size(), ' ') + s;
+  }
+  return std::string(width, '*');
+}
+
 std::string real_field(double v, int width) {
   // One column stays blank, so that neighbouring numbers never touch.
   const int w = width - 1;

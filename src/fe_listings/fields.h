@@ -11,6 +11,10 @@ namespace listings {
 // Exponent form ("-1.23456789E+05"), right-aligned, with as many digits as
 // fit the width (at most max_digits).
 std::string exp_field(double v, int width, int max_digits = 17);
+// The same with the exponent as short as it can be (" -1.234567890E5"), so
+// that a field of a reader that takes any Fortran exponent form holds one
+// or two digits more; the first column stays blank.
+std::string full_exp_field(double v, int width, int max_digits = 17);
 // Exponent or plain decimal form, whichever reads back closer to v, in all
 // but the first column of the field (which stays blank).
 std::string real_field(double v, int width);

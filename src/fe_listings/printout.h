@@ -15,6 +15,11 @@ class Printout {
   Printout(std::string job, bool noise, Rng& rng);
 
   bool noise() const { return noise_; }
+  // Whether the real fields carry every digit they can hold, the exponent
+  // as short as it can be ("-1.2345678901E5"), rather than the classic
+  // "-1.23456789E+05": a job's data to the last digit a reader takes.
+  bool full_digits() const { return full_digits_; }
+  void set_full_digits(bool on) { full_digits_ = on; }
   void add(const std::string& line);
   void add_all(const std::vector<std::string>& lines);
   // A page break (when noise is on): optionally a blank line, the two header
@@ -31,6 +36,7 @@ class Printout {
  private:
   std::string job_, stamp_;
   bool noise_;
+  bool full_digits_ = false;
   int page_ = 0, on_page_ = 0;
   std::vector<std::string> lines_;
 };

@@ -98,7 +98,8 @@ void write_mass_listing(const MassProps& cm, const MassProps& o, const Eigen::Ma
       if (p.page_full()) p.page_break(true);
       std::string line;
       for (int c = c0; c < c0 + 4 && c < n; ++c) {
-        const std::string v = exp_field(k(r, c), 15, 9);
+        const std::string v =
+            p.full_digits() ? full_exp_field(k(r, c), 15) : exp_field(k(r, c), 15, 9);
         out.k[r][c] = value_of(v);
         line += int_field(c + 1, 5) + v;
       }

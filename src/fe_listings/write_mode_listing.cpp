@@ -15,13 +15,14 @@ std::string marker(const char* word, int digit, const char* text) {
 }
 
 // Values five to a line, each in 14 columns after one blank.
-std::vector<std::string> five_per_line(const std::vector<double>& v, std::vector<double>& read) {
+std::vector<std::string> five_per_line(const std::vector<double>& v, std::vector<double>& read,
+                                       bool full_digits) {
   std::vector<std::string> lines;
   read.clear();
   for (size_t i = 0; i < v.size(); i += 5) {
     std::string line = " ";
     for (size_t j = i; j < i + 5 && j < v.size(); ++j) {
-      const std::string f = exp_field(v[j], 14, 8);
+      const std::string f = full_digits ? full_exp_field(v[j], 14) : exp_field(v[j], 14, 8);
       read.push_back(value_of(f));
       line += f;
     }
@@ -51,7 +52,8 @@ void write_mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& ve
     for (int j = 0; j < std::min(neig, 5); ++j) h.put(7 + 14 * j, "MODE " + std::to_string(j + 1));
     p.add(h.str());
   }
-  p.add_all(five_per_line(std::vector<double>(lambda.data(), lambda.data() + neig), out.omega2));
+  p.add_all(five_per_line(std::vector<double>(lambda.data(), lambda.data() + neig), out.omega2,
+                          p.full_digits()));
   if (noise) {
     p.add("");
     p.add(marker("NORM", unit_modal_mass ? 2 : 3,
@@ -69,7 +71,8 @@ void write_mode_listing(const Eigen::VectorXd& lambda, const Eigen::MatrixXd& ve
       p.add(buf);
     }
     std::vector<std::string> lines =
-        five_per_line(std::vector<double>(vec.col(j).data(), vec.col(j).data() + n), out.eigvec[j]);
+        five_per_line(std::vector<double>(vec.col(j).data(), vec.col(j).data() + n), out.eigvec[j],
+                      p.full_digits());
     for (const std::string& l : lines) {
       if (p.page_full()) p.page_break(false);
       p.add(l);

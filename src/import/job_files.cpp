@@ -47,7 +47,10 @@ JobFiles make_job_files(const std::string& job, const std::vector<int>& numbers,
 
   listings::Rng rng(1);  // only the page headers of a noisy listing use it
 
+  // Every digit the fields hold: the rounding of the listings is the
+  // job's own loss of precision.
   listings::Printout mass_p(job, false, rng);
+  mass_p.set_full_digits(true);
   listings::write_mass_listing(about_cog(mass), about_origin(mass), k_red, numbers, mass_p, rng,
                                f.printed);
   f.mass = mass_p.lines();
@@ -57,6 +60,7 @@ JobFiles make_job_files(const std::string& job, const std::vector<int>& numbers,
   f.nodes = node_p.lines();
 
   listings::Printout mode_p(job, false, rng);
+  mode_p.set_full_digits(true);
   listings::write_mode_listing(lambda, vectors, true, Eigen::VectorXd(), mode_p, rng, f.printed);
   f.modes = mode_p.lines();
 

@@ -1,6 +1,7 @@
 #include "import/job_steps.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 
@@ -62,6 +63,28 @@ void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole,
     }
   }
   s.full_lambda = w;
+}
+
+void check_written_job(JobSummary& s, const JobFiles& files, const Eigen::MatrixXd& M,
+                       const Eigen::VectorXd& lambda) {
+  const listings::Printed& p = files.printed;
+  const Eigen::Index n = M.rows();
+  s.written_shift.clear();
+  if (static_cast<Eigen::Index>(p.k.size()) != n) return;
+  Eigen::MatrixXd K(n, n);
+  for (Eigen::Index r = 0; r < n; ++r) {
+    if (static_cast<Eigen::Index>(p.k[static_cast<size_t>(r)].size()) != n) return;
+    for (Eigen::Index c = 0; c < n; ++c)
+      K(r, c) = p.k[static_cast<size_t>(r)][static_cast<size_t>(c)];
+  }
+  for (size_t k = 0; k < p.eigvec.size() && static_cast<Eigen::Index>(k) < lambda.size(); ++k) {
+    if (static_cast<Eigen::Index>(p.eigvec[k].size()) != n) break;
+    const Eigen::VectorXd x = Eigen::Map<const Eigen::VectorXd>(p.eigvec[k].data(), n);
+    const double m = x.dot(M * x), l = lambda(static_cast<Eigen::Index>(k));
+    const double rho = m > 0.0 ? x.dot(K * x) / m : 0.0;
+    // f ~ sqrt(lambda); a quotient at or below zero loses the frequency whole.
+    s.written_shift.push_back(l > 0.0 && rho > 0.0 ? std::sqrt(rho / l) - 1.0 : -1.0);
+  }
 }
 
 void write_job(JobSummary& s, const JobFiles& files, const std::string& dir,

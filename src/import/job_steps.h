@@ -33,6 +33,13 @@ using WholeEigenvalues = std::function<Eigen::VectorXd(int count, double sigma)>
 void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole,
                          const Eigen::VectorXd& rounding = Eigen::VectorXd());
 
+// The listed modes as the job's files give them to kavir: for each mode
+// the Rayleigh quotient of the printed eigenvector on the printed stiffness
+// and the masters' mass matrix M, as a relative change of the frequency
+// against the model's (into s.written_shift, one per listed mode).
+void check_written_job(JobSummary& s, const JobFiles& files, const Eigen::MatrixXd& M,
+                       const Eigen::VectorXd& lambda);
+
 // Writes the listings, the JSON summary (json_text, called once s.files is
 // complete) and the control file dir/NAME.fms as one set (write_all_or_nothing);
 // program names the importer in the message while a kavir run holds the job.

@@ -102,7 +102,17 @@ double frequency_uncertainty(const JobSummary& s, int k) {
 }
 
 std::vector<std::string> written_lines(const JobSummary& s) {
-  std::vector<std::string> l{"Written (" + std::to_string(s.neig) + " eigenvectors to fit):"};
+  std::vector<std::string> l;
+  std::string moved;
+  for (size_t k = 0; k < s.written_shift.size(); ++k)
+    if (std::abs(s.written_shift[k]) > kWrittenShiftShown)
+      moved += (moved.empty() ? "" : ", ") + std::string("mode ") + std::to_string(k + 1) + " " +
+               fmt("%+.2f", 100.0 * s.written_shift[k]) + " %";
+  l.push_back(moved.empty() ? "The job as written keeps every listed frequency within 0.1 %"
+                            : "The job as written moves frequencies by more than 0.1 % "
+                              "(phi'K phi of the listings' values): " +
+                                  moved);
+  l.push_back("Written (" + std::to_string(s.neig) + " eigenvectors to fit):");
   for (const std::string& f : s.files) l.push_back("  " + f);
   return l;
 }
@@ -166,6 +176,7 @@ void add_json(nlohmann::json& j, const JobSummary& s) {
   }
   j["modes"] = modes;
   j["full_model"] = s.full_lambda ? json("computed") : json(s.full_note);
+  j["written_shift"] = s.written_shift;
   j["neig"] = s.neig;
   j["files"] = s.files;
 }

@@ -31,6 +31,9 @@ struct JobSummary {
   int admissible_rigid = 6;                    // rigid motions the supports allow
   int massless = 0;                            // masters' degrees of freedom without mass
   int neig = 0;
+  // Per listed mode: how far the job as written moves its frequency from
+  // the model's, relative (check_written_job).
+  std::vector<double> written_shift;
   listings::Printed printed;       // the listings' values as a reader gets them
   std::vector<std::string> files;  // written, full names
 };
@@ -59,6 +62,10 @@ double frequency_uncertainty(const JobSummary& s, int k);
 // An uncertainty from this size up is told beside the frequency: the
 // percentages are shown with two decimals.
 inline constexpr double kShownUncertainty = 5e-5;
+
+// A written job's frequency that moves by more than this from the model's
+// is told in the summary.
+inline constexpr double kWrittenShiftShown = 1e-3;
 
 // "Written (N eigenvectors to fit):" and the files.
 std::vector<std::string> written_lines(const JobSummary& s);

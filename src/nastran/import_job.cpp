@@ -275,6 +275,7 @@ ImportSummary import_job(const ImportOptions& opt) {
                                modes.vectors, opt.run, titles);
   s.neig = files.neig;
   s.printed = files.printed;
+  importer::check_written_job(s, files, model.M, modes.lambda);
 
   if (all) {
     s.full_note = "not computed: the masters are every grid of the a-set";
