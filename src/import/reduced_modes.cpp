@@ -67,6 +67,24 @@ void split_by_mass(const Eigen::MatrixXd& M, std::vector<int>& a, std::vector<in
     (M(i, i) > kNoMass * largest[i % 6 >= 3] ? a : o).push_back(static_cast<int>(i));
 }
 
+// The modes of a model whose mass matrix is singular in directions that are
+// no single degree of freedom.
+ReducedModes general_modes(const MastersModel& model, int rigid, int count, ReducedModes out) {
+  const Eigen::Index n = model.K.rows();
+  const ScaledPairs p =
+      lowest_pairs_dense(model.K, model.M, Eigen::MatrixXd::Zero(n, n), rigid + count);
+  if (!p.fault.empty())
+    throw ImportError("the masters' model: " + (p.null_rows.empty()
+                                                    ? p.fault
+                                                    : null_motions_text(p, model.numbers, "node")));
+  const Eigen::Index found = p.lambda.size();
+  const Eigen::Index skip = std::min<Eigen::Index>(rigid, found);
+  const Eigen::Index take = std::clamp<Eigen::Index>(count, 0, found - skip);
+  out.lambda = p.lambda.segment(skip, take);
+  out.vectors = p.vectors.middleCols(skip, take);
+  return out;
+}
+
 }  // namespace
 
 ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& admissible, int count,
@@ -81,26 +99,25 @@ ReducedModes reduced_modes(const MastersModel& model, const Eigen::MatrixXd& adm
   split_by_mass(model.M, a, o);
   out.massless = static_cast<int>(o.size());
   Eigen::MatrixXd K = model.K, M = model.M, recover;
+  bool massless_mix = false;
   if (!o.empty()) {
     const Eigen::LLT<Eigen::MatrixXd> koo(model.K(o, o));
     if (koo.info() != Eigen::Success) {
-      const int i = o.front();
-      throw ImportError("the degrees of freedom without mass (" + std::to_string(o.size()) +
-                        ", the first at node " +
-                        std::to_string(model.numbers[static_cast<size_t>(i / 6)]) +
-                        ") have no stiffness of their own: the model has a mechanism that "
-                        "carries no mass");
+      massless_mix = true;  // the general solve below names what has neither
+    } else {
+      recover = -koo.solve(model.K(o, a));
+      K = model.K(a, a) + model.K(a, o) * recover;
+      K = 0.5 * (K + K.transpose()).eval();
+      M = model.M(a, a);
     }
-    recover = -koo.solve(model.K(o, a));
-    K = model.K(a, a) + model.K(a, o) * recover;
-    K = 0.5 * (K + K.transpose()).eval();
-    M = model.M(a, a);
   }
+  // Motions without mass that are mixes of degrees of freedom (beams
+  // without rotary inertia leave such): the inverse problem about a shift
+  // below zero takes a singular M as it is, its massless directions having
+  // no finite eigenvalue.
+  if (massless_mix || Eigen::LLT<Eigen::MatrixXd>(M).info() != Eigen::Success)
+    return general_modes(model, rigid, count, out);
   const int n = static_cast<int>(K.rows());
-  if (Eigen::LLT<Eigen::MatrixXd>(M).info() != Eigen::Success)
-    throw ImportError(
-        "the reduced mass matrix is not positive definite: some motion of the masters carries "
-        "no mass");
   Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(K, M);
   if (es.info() != Eigen::Success)
     throw ImportError("the eigenvalues of the reduced model cannot be computed");

@@ -36,7 +36,10 @@ std::string number_list(const std::vector<int>& which, const std::vector<int>& n
 RigidDecision decide_rigid_modes(const RigidDecisionInput& in, Support support) {
   const ScaledPairs& p = in.pairs;
   if (!p.fault.empty())
-    throw ImportError("the rigid-body modes of the " + in.model + " cannot be decided: " + p.fault);
+    throw ImportError(
+        p.null_rows.empty()
+            ? "the rigid-body modes of the " + in.model + " cannot be decided: " + p.fault
+            : "the " + in.model + " has " + null_motions_text(p, in.numbers, in.node_word));
   ZeroModeInput zi;
   zi.lambda = p.lambda;
   zi.delta = p.delta;

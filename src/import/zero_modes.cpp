@@ -88,6 +88,24 @@ double rounding_scale(const Eigen::SparseMatrix<double>& E, const Eigen::SparseM
   return std::sqrt(sum);
 }
 
+std::string null_motions_text(const ScaledPairs& p, const std::vector<int>& numbers,
+                              const std::string& word) {
+  std::vector<int> nodes;
+  for (int r : p.null_rows) {
+    const size_t i = static_cast<size_t>(r / 6);
+    const int node = i < numbers.size() ? numbers[i] : r / 6 + 1;
+    if (std::find(nodes.begin(), nodes.end(), node) == nodes.end()) nodes.push_back(node);
+  }
+  std::string list;
+  for (size_t k = 0; k < nodes.size() && k < 8; ++k)
+    list += (k > 0 ? ", " : "") + std::to_string(nodes[k]);
+  if (nodes.size() > 8) list += " and " + std::to_string(nodes.size() - 8) + " more";
+  return std::to_string(p.null_rows.size()) +
+         " motion(s) with neither stiffness nor mass, moving most the " + word +
+         (nodes.size() == 1 ? " " : "s ") + list +
+         "; condense them before the export, or take no master there";
+}
+
 double relative_rounding(int digits) {
   return half_unit(digits);
 }
@@ -128,6 +146,19 @@ ScaledPairs lowest_pairs_dense(const Eigen::MatrixXd& K, const Eigen::MatrixXd& 
     out.fault =
         "K - sigma M cannot be factorised for any shift sigma below zero: the stiffness matrix "
         "is indefinite, or some motion has neither stiffness nor mass";
+    // Motions with neither: the null space of K / tr K + M / tr M, both
+    // positive semidefinite when that is the cause.
+    Eigen::MatrixXd A = M / tm;
+    if (tk > 0.0) A += K / tk;
+    const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(0.5 * (A + A.transpose()));
+    const double top = es.eigenvalues().cwiseAbs().maxCoeff();
+    if (es.info() == Eigen::Success && es.eigenvalues().minCoeff() > -1e-12 * top)
+      for (Eigen::Index j = 0; j < n; ++j) {
+        if (!(es.eigenvalues()(j) <= 1e-12 * top)) continue;
+        Eigen::Index at = 0;
+        es.eigenvectors().col(j).cwiseAbs().maxCoeff(&at);
+        out.null_rows.push_back(static_cast<int>(at));
+      }
     return out;
   }
   // nu = 1 / (lambda - sigma): the eigenvalues of C = L^-1 M L^-T. A

@@ -28,7 +28,15 @@ struct ScaledPairs {
   Eigen::VectorXd delta;    // the rounding scale of each eigenvalue (>= 0)
   Eigen::MatrixXd vectors;  // columns, x' M x = 1
   std::string fault;        // empty when the pairs were found
+  // With a fault for want of a shift: the row each motion with neither
+  // stiffness nor mass moves most (none when K is indefinite instead).
+  std::vector<int> null_rows;
 };
+
+// "N motion(s) with neither stiffness nor mass, moving most grids 7, 9": the
+// nodes of p.null_rows (6 rows each) by their numbers, named as `word`.
+std::string null_motions_text(const ScaledPairs& p, const std::vector<int>& numbers,
+                              const std::string& word);
 
 // The rounding bound of a stiffness matrix whose terms all carry `digits`
 // significant digits: half a unit of the last digit of each term, |K| 0.5
