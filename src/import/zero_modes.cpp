@@ -146,13 +146,26 @@ ScaledPairs lowest_pairs_dense(const Eigen::MatrixXd& K, const Eigen::MatrixXd& 
     out.fault =
         "K - sigma M cannot be factorised for any shift sigma below zero: the stiffness matrix "
         "is indefinite, or some motion has neither stiffness nor mass";
-    // Motions with neither: the null space of K / tr K + M / tr M, both
-    // positive semidefinite when that is the cause.
+    // With M definite no shift fails but for an eigenvalue far below zero:
+    // the lowest pair tells the indefinite stiffness itself.
+    if (Eigen::LLT<Eigen::MatrixXd>(M).info() == Eigen::Success) {
+      const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> ges(K, M);
+      if (ges.info() == Eigen::Success && ges.eigenvalues().allFinite()) {
+        out.lambda = ges.eigenvalues().head(1);
+        out.vectors = ges.eigenvectors().leftCols(1);
+        out.delta = Eigen::VectorXd::Constant(1, rounding_scale(E, K, out.vectors.col(0)));
+        out.fault.clear();
+      }
+      return out;
+    }
+    // Else motions with neither stiffness nor mass: the null space of
+    // K / tr K + M / tr M, when both are positive semidefinite.
     Eigen::MatrixXd A = M / tm;
     if (tk > 0.0) A += K / tk;
     const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(0.5 * (A + A.transpose()));
     const double top = es.eigenvalues().cwiseAbs().maxCoeff();
-    if (es.info() == Eigen::Success && es.eigenvalues().minCoeff() > -1e-12 * top)
+    if (!(es.eigenvalues().minCoeff() > -1e-12 * top)) return out;
+    if (es.info() == Eigen::Success)
       for (Eigen::Index j = 0; j < n; ++j) {
         if (!(es.eigenvalues()(j) <= 1e-12 * top)) continue;
         Eigen::Index at = 0;
