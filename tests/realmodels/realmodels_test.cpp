@@ -1,0 +1,138 @@
+// Rigid-body modes, mechanisms, rounding and the messages of refusal, on
+// real models: the CalculiX decks run through ccx, kavir-ccx and kavir, the
+// Nastran punch files through kavir-nastran.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "ccx/import_job.h"
+#include "ccx_decks.h"
+#include "import/import_error.h"
+#include "nastran/import_job.h"
+#include "temp_dir.h"
+
+namespace kavir::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kModels = KAVIR_REALMODELS;
+
+struct CcxCase {
+  const char* deck;
+  const char* refusal;  // a part of the message, or null: imported
+  int rigid;
+  double worst_uncertainty_above;  // mode 1's uncertainty from the data's rounding
+};
+
+// What kavir's own result says of the job: its return code, the rigid-body
+// modes its dynamic check left out and mode 1's lumped frequency.
+nlohmann::json run_kavir(const fs::path& dir, const std::string& job) {
+  const std::string cmd =
+      "cd \"" + dir.string() + "\" && \"" KAVIR_EXE "\" " + job + " > /dev/null 2>&1";
+  EXPECT_EQ(std::system(cmd.c_str()), 0);
+  std::ifstream in(dir / (job + ".json"));
+  return nlohmann::json::parse(in);
+}
+
+TEST(RealCcxModels, JudgedByTheirOwnData) {
+  if (!have_ccx()) GTEST_SKIP() << "ccx (Debian package calculix-ccx) is not installed";
+  const CcxCase cases[] = {
+      {"cube2", "the masters form a mechanism: the model has 7 motion(s) without stiffness", 0, 0},
+      {"shelledge", "the 5 nodes of the patch lie on one line, and ccx leaves out the rotation", 0,
+       0},
+      {"emaslast", "comes after the frequency step (*FREQUENCY, SOLVER=MATRIXSTORAGE at", 0, 0},
+      {"dloadlinI", nullptr, 0, 0},
+      {"shellf2", nullptr, 0, 0},
+      {"rot4", nullptr, 0, 0},
+      {"leifer1", nullptr, 0, 0.01},
+  };
+  for (const CcxCase& c : cases) {
+    SCOPED_TRACE(c.deck);
+    const fs::path dir = temp_dir(std::string("real_") + c.deck);
+    fs::copy_file(kModels / "ccx" / (std::string(c.deck) + ".inp"),
+                  dir / (std::string(c.deck) + ".inp"), fs::copy_options::overwrite_existing);
+    std::string log;
+    ASSERT_TRUE(run_ccx(dir, c.deck, &log)) << log;
+    ccx::ImportOptions opt;
+    opt.job = (dir / c.deck).string();
+    std::optional<ccx::ImportSummary> s;
+    try {
+      s = ccx::import_job(opt);
+    } catch (const importer::ImportError& e) {
+      ASSERT_NE(c.refusal, nullptr) << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+      continue;
+    }
+    ASSERT_EQ(c.refusal, nullptr) << "imported";
+    EXPECT_EQ(s->rigid_modes, c.rigid);
+    EXPECT_EQ(s->rigid_decision.model, "whole model");
+    // The whole model compared, each frequency at or below the condensed one
+    // within rounding.
+    ASSERT_TRUE(s->full_lambda) << s->full_note;
+    const double u = importer::frequency_uncertainty(*s, 0);
+    if (c.worst_uncertainty_above > 0.0) {
+      EXPECT_GT(u, c.worst_uncertainty_above);
+    } else {
+      EXPECT_LT(u, importer::kShownUncertainty);
+    }
+    if (std::string(c.deck) == "dloadlinI") {
+      // kavir's dynamic check pairs FE mode 1 (18.89 Hz) with the lumped
+      // model's bending mode (near 19.5 Hz, as fitted), not with one of
+      // kilohertz, and leaves no rigid-body mode out.
+      const nlohmann::json r = run_kavir(dir, s->name);
+      EXPECT_EQ(r["return_code"], 0);
+      const nlohmann::json& d = r["dynamic_check"];
+      EXPECT_EQ(d["rigid_body_modes"], 0);
+      const double f = d["modes"][0]["lumped_hz"];
+      EXPECT_GT(f, 0.8 * 18.89);
+      EXPECT_LT(f, 1.25 * 18.89);
+    }
+  }
+}
+
+const char* const kWingMasters = "101,103,105,201,203,205,1010,1040,1070,1090,2010";
+
+TEST(RealNastranModels, AFreeWingIsFreeWhateverTheMasters) {
+  const fs::path dir = temp_dir("real_maew");
+  for (const char* f : {"allbeam.pch", "allbeam.bdf", "allbeam_small.pch"})
+    fs::copy_file(kModels / "nastran" / "maew_allbeam" / f, dir / f,
+                  fs::copy_options::overwrite_existing);
+  for (const char* masters : {kWingMasters, "101,103,105,201,203,205"}) {
+    SCOPED_TRACE(masters);
+    nastran::ImportOptions opt;
+    opt.punch = (dir / "allbeam.pch").string();
+    opt.bulk = {(dir / "allbeam.bdf").string()};
+    opt.masters = masters;
+    const nastran::ImportSummary s = nastran::import_job(opt);
+    EXPECT_EQ(s.rigid_modes, 6);
+    EXPECT_EQ(s.rigid_decision.model, "a-set");
+    EXPECT_TRUE(s.mass_from_matrices);
+    // The a-set's first elastic frequency against the f06's 7.950 Hz.
+    ASSERT_TRUE(s.full_lambda) << s.full_note;
+    EXPECT_NEAR(importer::hz((*s.full_lambda)(0)), 7.950, 0.01 * 7.950);
+  }
+  // Punched in small field: the rounding makes the stiffness indefinite.
+  nastran::ImportOptions opt;
+  opt.punch = (dir / "allbeam_small.pch").string();
+  opt.bulk = {(dir / "allbeam.bdf").string()};
+  opt.masters = kWingMasters;
+  try {
+    nastran::import_job(opt);
+    ADD_FAILURE() << "imported";
+  } catch (const importer::ImportError& e) {
+    const std::string what = e.what();
+    EXPECT_NE(what.find("the stiffness matrix of the a-set is indefinite: its eigenvalue -"),
+              std::string::npos)
+        << what;
+    EXPECT_NE(what.find("small field"), std::string::npos) << what;
+  }
+}
+
+}  // namespace
+}  // namespace kavir::testing
