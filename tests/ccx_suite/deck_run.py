@@ -10,8 +10,16 @@ from eigen_table import read_eigen_table, rigid_count
 from job_deck import job_steps, reference_steps, write_deck
 from masters import choose_patches
 
-FREQUENCY_TOL = 1e-4  # ccx prints frequencies to 7 digits
-STIFFENING_TOL = 1e-9  # condensation never lowers a frequency
+# ccx prints frequencies to 7 digits (half a unit: 5e-7) from an iteration of
+# its own; beyond that, a frequency is as uncertain as the rounding of the
+# stiffness terms leaves it (kavir-ccx's "uncertainty" of the mode, relative).
+FREQUENCY_TOL = 2e-6
+STIFFENING_TOL = 1e-9  # condensation never lowers a frequency beyond rounding
+
+
+def mode_tolerance(mode, base):
+    """The tolerance base widened by three times the mode's uncertainty."""
+    return max(base, 3.0 * (mode.get("uncertainty") or 0.0))
 RIGID_MODES_FREE = 6
 
 
@@ -159,7 +167,7 @@ def check_modes(summary, reference, result):
         return
     first = modes[0]
     if (first.get("k") != 1 or first.get("full_hz") is None or
-            relative(first["full_hz"], elastic[0].hz) > FREQUENCY_TOL):
+            relative(first["full_hz"], elastic[0].hz) > mode_tolerance(first, FREQUENCY_TOL)):
         failures.append(f"elastic mode lost: the first listed is {first.get('full_hz')} Hz "
                         f"(reduced {first.get('reduced_hz')} Hz), ccx's first non-rigid one "
                         f"{elastic[0].hz} Hz")
@@ -169,13 +177,13 @@ def check_modes(summary, reference, result):
         if full is None or reduced is None or k is None:
             failures.append(f"mode {k}: a frequency missing: {mode}")
             continue
-        if reduced < full * (1.0 - STIFFENING_TOL):
+        if reduced < full * (1.0 - mode_tolerance(mode, STIFFENING_TOL)):
             failures.append(f"mode {k}: reduced {reduced} Hz below the whole model's {full} Hz")
         if not 1 <= k <= len(elastic):
             continue
         error = relative(full, elastic[k - 1].hz)
         worst = error if worst is None else max(worst, error)
-        if error > FREQUENCY_TOL:
+        if error > mode_tolerance(mode, FREQUENCY_TOL):
             failures.append(f"mode {k}: whole-model {full} Hz, ccx {elastic[k - 1].hz} Hz "
                             f"(relative error {error:.2e})")
     result.worst_error = worst
