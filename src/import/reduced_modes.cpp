@@ -17,32 +17,25 @@ namespace kavir::importer {
 namespace {
 
 // Eigenpairs of (K, M) from the inverse problem about a shift sigma below the
-// lowest eigenvalue: with L L' = K - sigma M, the eigenvalues nu of
-// L^-1 M L^-T are 1 / (lambda - sigma), and the largest nu, the lowest
-// lambda, come out accurate relative to themselves. A dense solve of (K, M)
-// gives every lambda to rounding of the largest one, which for the lowest of a
-// stiff model can be a large part of it. Empty when K - sigma M is not
-// positive definite.
+// lowest eigenvalue (inverse_problem): the lowest lambda come out accurate
+// relative to themselves. A dense solve of (K, M) gives every lambda to
+// rounding of the largest one, which for the lowest of a stiff model can be
+// a large part of it. Empty when K - sigma M is not positive definite.
 bool inverse_pairs(const Eigen::MatrixXd& K, const Eigen::MatrixXd& M, double sigma,
                    Eigen::VectorXd& lambda, Eigen::MatrixXd& vectors) {
   const Eigen::LLT<Eigen::MatrixXd> llt(K - sigma * M);
   if (llt.info() != Eigen::Success) return false;
-  const Eigen::MatrixXd L = llt.matrixL();
-  Eigen::MatrixXd C = L.triangularView<Eigen::Lower>().solve(M);
-  C = L.triangularView<Eigen::Lower>().solve(C.transpose()).eval();
-  C = 0.5 * (C + C.transpose()).eval();
-  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(C);
-  if (es.info() != Eigen::Success) return false;
+  const InverseProblem inv = inverse_problem(llt, M);
+  if (!inv.ok) return false;
   const Eigen::Index n = K.rows();
   lambda.resize(n);
   vectors.resize(n, n);
   for (Eigen::Index j = 0; j < n; ++j) {
     const Eigen::Index k = n - 1 - j;  // descending nu: ascending lambda
-    const double nu = es.eigenvalues()(k);
+    const double nu = inv.es.eigenvalues()(k);
     if (!(nu > 0.0)) return false;  // M positive definite gives nu > 0
     lambda(j) = sigma + 1.0 / nu;
-    Eigen::VectorXd x =
-        L.transpose().triangularView<Eigen::Upper>().solve(es.eigenvectors().col(k));
+    const Eigen::VectorXd x = inv.vector(k);
     const double m = x.dot(M * x);
     if (!(m > 0.0)) return false;
     vectors.col(j) = x / std::sqrt(m);

@@ -32,10 +32,6 @@ constexpr double kAngleCap = 0.5;
 // the largest master's.
 constexpr double kMoves = 0.1;
 
-double half_unit(int digits) {
-  return 0.5 * std::pow(10.0, 1 - std::max(digits, 1));
-}
-
 // Orthonormal columns spanning the columns of A (left singular vectors of
 // the singular values above rounding of the largest).
 Eigen::MatrixXd span_of(const Eigen::MatrixXd& A) {
@@ -51,11 +47,22 @@ Eigen::MatrixXd span_of(const Eigen::MatrixXd& A) {
 }  // namespace
 
 Eigen::MatrixXd rounding_bound(const Eigen::MatrixXd& K, int digits) {
-  return K.cwiseAbs() * half_unit(digits);
+  return K.cwiseAbs() * relative_rounding(digits);
 }
 
-Eigen::SparseMatrix<double> rounding_bound(const Eigen::SparseMatrix<double>& K, int digits) {
-  return K.cwiseAbs() * half_unit(digits);
+Eigen::VectorXd InverseProblem::vector(Eigen::Index k) const {
+  return L.transpose().triangularView<Eigen::Upper>().solve(es.eigenvectors().col(k));
+}
+
+InverseProblem inverse_problem(const Eigen::LLT<Eigen::MatrixXd>& llt, const Eigen::MatrixXd& M) {
+  InverseProblem p;
+  p.L = llt.matrixL();
+  Eigen::MatrixXd C = p.L.triangularView<Eigen::Lower>().solve(M);
+  C = p.L.triangularView<Eigen::Lower>().solve(C.transpose()).eval();
+  C = 0.5 * (C + C.transpose()).eval();
+  p.es.compute(C);
+  p.ok = p.es.info() == Eigen::Success;
+  return p;
 }
 
 double rounding_scale(const Eigen::MatrixXd& E, const Eigen::MatrixXd& K,
@@ -107,7 +114,7 @@ std::string null_motions_text(const ScaledPairs& p, const std::vector<int>& numb
 }
 
 double relative_rounding(int digits) {
-  return half_unit(digits);
+  return 0.5 * std::pow(10.0, 1 - std::max(digits, 1));
 }
 
 ScaledPairs lowest_pairs_dense(const Eigen::MatrixXd& K, const Eigen::MatrixXd& M,
@@ -174,14 +181,10 @@ ScaledPairs lowest_pairs_dense(const Eigen::MatrixXd& K, const Eigen::MatrixXd& 
       }
     return out;
   }
-  // nu = 1 / (lambda - sigma): the eigenvalues of C = L^-1 M L^-T. A
-  // direction without mass has nu = 0 (an infinite lambda).
-  const Eigen::MatrixXd L = llt.matrixL();
-  Eigen::MatrixXd C = L.triangularView<Eigen::Lower>().solve(M);
-  C = L.triangularView<Eigen::Lower>().solve(C.transpose()).eval();
-  C = 0.5 * (C + C.transpose()).eval();
-  const Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es(C);
-  if (es.info() != Eigen::Success) {
+  // A direction without mass has nu = 0 (an infinite lambda).
+  const InverseProblem inv = inverse_problem(llt, M);
+  const auto& es = inv.es;
+  if (!inv.ok) {
     out.fault = "the eigenvalue solve did not converge";
     return out;
   }
@@ -192,8 +195,7 @@ ScaledPairs lowest_pairs_dense(const Eigen::MatrixXd& K, const Eigen::MatrixXd& 
   for (Eigen::Index k = n - 1; k >= 0 && static_cast<int>(lambda.size()) < count; --k) {
     const double nu = es.eigenvalues()(k);
     if (!(nu > 64.0 * static_cast<double>(n) * kEps * nu_max)) break;  // no mass: the rest too
-    Eigen::VectorXd x =
-        L.transpose().triangularView<Eigen::Upper>().solve(es.eigenvectors().col(k));
+    Eigen::VectorXd x = inv.vector(k);
     const double m = x.dot(M * x);
     if (!(m > 0.0)) break;
     x /= std::sqrt(m);                   // m > 0

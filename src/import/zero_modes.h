@@ -40,9 +40,25 @@ std::string null_motions_text(const ScaledPairs& p, const std::vector<int>& numb
 
 // The rounding bound of a stiffness matrix whose terms all carry `digits`
 // significant digits: half a unit of the last digit of each term, |K| 0.5
-// 10^(1 - digits). K may be dense or the upper triangle of a sparse matrix.
+// 10^(1 - digits).
 Eigen::MatrixXd rounding_bound(const Eigen::MatrixXd& K, int digits);
-Eigen::SparseMatrix<double> rounding_bound(const Eigen::SparseMatrix<double>& K, int digits);
+
+// The inverse problem of (K, M) about a shift sigma below its lowest
+// eigenvalue: with L L' = K - sigma M, the eigenvalues nu of L^-1 M L^-T are
+// 1 / (lambda - sigma) (ascending in es), their vectors y give x = L^-T y.
+// The largest nu, the lowest lambda, come out accurate relative to
+// themselves; a direction without mass has nu = 0.
+struct InverseProblem {
+  Eigen::MatrixXd L;
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> es;
+  bool ok = false;  // the eigen solve converged
+
+  // x = L^-T y for the k-th (0-based, ascending nu) eigenvector y.
+  Eigen::VectorXd vector(Eigen::Index k) const;
+};
+
+// From the factor of K - sigma M.
+InverseProblem inverse_problem(const Eigen::LLT<Eigen::MatrixXd>& llt, const Eigen::MatrixXd& M);
 
 // Half a unit of the last of `digits` significant digits: the relative
 // rounding of a term written with them.
