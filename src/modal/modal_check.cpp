@@ -33,8 +33,12 @@ namespace {
 
 // A lumped mode in the rigid motions' span is a rigid-body mode only with
 // an eigenvalue below this share of the FE model's lowest elastic one (a
-// tenth of its frequency); from there up it is of the order of the FE modes.
-constexpr double kRigidBelowFe = 1e-2;
+// third of its frequency); from there up it is of the order of the FE modes.
+// Measured: a free wing condensed to 11 masters from rounded data holds its
+// rigid motions with Ritz values of either sign up to 1.7e-2 of its lowest
+// elastic eigenvalue; the lowest mode of a supported model, lumped, lies at
+// 0.5 to 2 times the FE one.
+constexpr double kRigidBelowFe = 1e-1;
 
 DynamicCheck absent(CheckState state, std::string reason) {
   DynamicCheck c;
@@ -100,19 +104,32 @@ std::vector<int> elastic_modes(const Modes& modes, const std::vector<Block6>& bl
   return elastic;
 }
 
-// The FE model's lowest elastic eigenvalue among the listed ones: the least
-// positive OMEGA2 whose eigenvector is not mostly a rigid motion (a listing
-// may hold the rigid-body modes too); 0 when there is none.
+// A listed FE mode counts as a rigid-body mode, not as the lowest elastic
+// one, when its eigenvalue lies below this share of the listed elastic
+// scale (a hundredth of its frequency): FE solvers give rigid-body modes at
+// rounding level, many decades below the first elastic mode.
+constexpr double kListedRigidBelow = 1e-4;
+
+// The FE model's lowest elastic eigenvalue among the listed ones; 0 when
+// there is none. A listing may hold the rigid-body modes too. Their shape
+// alone does not tell them (a clamped strip's first bending mode is nearly a
+// rigid rotation about the clamp), nor does a stiffness test on the
+// condensed matrix, which rounding can fool. So the reference is the least
+// positive OMEGA2 of the vectors that are not mostly a rigid motion (mass
+// share in the rigid motions' span at most a half; all vectors when every one
+// is), and the scale is the least positive OMEGA2 not below
+// kListedRigidBelow of that reference.
 double fe_elastic_scale(const ModelStore& S, const CommonArea& C, int neig, int n,
-                        const std::vector<Block6>& blocks, const Eigen::MatrixXd& rigid_basis) {
-  const int rigid = static_cast<int>(rigid_basis.cols());
+                        const std::vector<Block6>& blocks, const Eigen::MatrixXd& rigid_span) {
+  const int rigid = static_cast<int>(rigid_span.cols());
   Eigen::MatrixXd MR(n, rigid);
-  for (int c = 0; c < rigid; ++c) MR.col(c) = mass_times(blocks, rigid_basis.col(c));
-  const Eigen::LDLT<Eigen::MatrixXd> G(rigid_basis.transpose() * MR);
-  double scale = 0.0;
+  for (int c = 0; c < rigid; ++c) MR.col(c) = mass_times(blocks, rigid_span.col(c));
+  const Eigen::LDLT<Eigen::MatrixXd> G(rigid_span.transpose() * MR);
+  double reference = 0.0, any = 0.0;
   for (int k = 1; k <= neig; ++k) {
     const double w = C.OMEGA2(k);
     if (!(w > 0.0) || !std::isfinite(w)) continue;
+    any = std::max(any, w);
     if (rigid > 0 && G.info() == Eigen::Success) {
       Eigen::VectorXd phi(n);
       for (int j = 1; j <= n; ++j) phi(j - 1) = S.EIGVEC(k, j);
@@ -122,9 +139,51 @@ double fe_elastic_scale(const ModelStore& S, const CommonArea& C, int neig, int 
       // Share of the vector's modal mass in the rigid motions' span.
       if (m > 0.0 && g.dot(G.solve(g)) > 0.5 * m) continue;
     }
+    if (reference == 0.0 || w < reference) reference = w;
+  }
+  if (reference == 0.0) reference = any;
+  double scale = 0.0;
+  for (int k = 1; k <= neig; ++k) {
+    const double w = C.OMEGA2(k);
+    if (!std::isfinite(w) || !(w >= kListedRigidBelow * reference) || !(w > 0.0)) continue;
     if (scale == 0.0 || w < scale) scale = w;
   }
   return scale;
+}
+
+// The rigid motions of the lumped model when the FE model sets the scale
+// (fe_scale > 0): the Ritz vectors of K on the admissible rigid motions R,
+// (R' K R) a = nu (R' M R) a, with |nu| below kRigidBelowFe fe_scale. A
+// condensed stiffness printed from rounded data holds a rigid motion with a
+// small stiffness of either sign that its ratio to K's own terms cannot tell
+// from a weak support (a free wing condensed to a few masters: 1e-6); against
+// the FE model's lowest elastic eigenvalue it is plain. Rayleigh quotients
+// are at least the lowest eigenvalue, so a supported model, whose lowest
+// lumped eigenvalue is of the order of the FE one, keeps no motion here.
+// R' M R is positive definite (R has full column rank, M is); should it not
+// factor, the motions of the stiffness test stand.
+Eigen::MatrixXd rigid_span_below(const Eigen::MatrixXd& K, const std::vector<Block6>& blocks,
+                                 const Eigen::MatrixXd& R, double limit,
+                                 const Eigen::MatrixXd& fallback) {
+  const int m = static_cast<int>(R.cols());
+  if (m == 0) return fallback;
+  Eigen::MatrixXd MR(R.rows(), m);
+  for (int c = 0; c < m; ++c) MR.col(c) = mass_times(blocks, R.col(c));
+  Eigen::MatrixXd A = R.transpose() * (K * R), B = R.transpose() * MR;
+  A = 0.5 * (A + A.transpose()).eval();
+  B = 0.5 * (B + B.transpose()).eval();
+  if (!A.allFinite() || !B.allFinite() || B.llt().info() != Eigen::Success) return fallback;
+  const Eigen::GeneralizedSelfAdjointEigenSolver<Eigen::MatrixXd> es(A, B);
+  if (es.info() != Eigen::Success) return fallback;
+  std::vector<Eigen::VectorXd> kept;
+  for (int j = 0; j < m; ++j)
+    if (std::abs(es.eigenvalues()(j)) < limit) kept.push_back(R * es.eigenvectors().col(j));
+  Eigen::MatrixXd basis(R.rows(), static_cast<int>(kept.size()));
+  for (size_t c = 0; c < kept.size(); ++c) {
+    const double norm = kept[c].norm();  // R has full column rank: > 0
+    basis.col(static_cast<int>(c)) = norm > 0.0 ? Eigen::VectorXd(kept[c] / norm) : kept[c];
+  }
+  return basis;
 }
 
 }  // namespace
@@ -174,11 +233,16 @@ DynamicCheck check_dynamics(const ModelStore& S, const CommonArea& C) {
   for (int i = 1; i <= n / 6; ++i) blocks.push_back(body_block(S, i));
   const int neig = std::min(S.NEIG, kMaxEig);
   const Eigen::MatrixXd K = stiffness_matrix(C, n);
-  const RigidModes rigid = rigid_body_modes(K, node_positions(S, n / 6));
-  const Modes modes = lowest_modes(K, blocks, neig + rigid.count);
+  const std::vector<Eigen::Vector3d> pos = node_positions(S, n / 6);
+  const RigidModes rigid = rigid_body_modes(K, pos);
+  const double fe_scale = fe_elastic_scale(S, C, neig, n, blocks, rigid_motions(pos));
+  const Eigen::MatrixXd rigid_basis =
+      fe_scale > 0.0
+          ? rigid_span_below(K, blocks, rigid_motions(pos), kRigidBelowFe * fe_scale, rigid.basis)
+          : rigid.basis;
+  const Modes modes = lowest_modes(K, blocks, neig + static_cast<int>(rigid_basis.cols()));
   if (!modes.ok) return absent(CheckState::kFailed, modes.fault);
-  const double fe_scale = fe_elastic_scale(S, C, neig, n, blocks, rigid.basis);
-  const std::vector<int> elastic = elastic_modes(modes, blocks, rigid.basis, fe_scale);
+  const std::vector<int> elastic = elastic_modes(modes, blocks, rigid_basis, fe_scale);
 
   DynamicCheck c;
   c.state = CheckState::kDone;

@@ -42,13 +42,13 @@ std::optional<double> frequency_hz(double omega2);
 // Runs the check on the data a successful run leaves: BODYPROP as the MBS
 // files got it, the offsets, KMAT, the node positions, OMEGA2 and EIGVEC.
 //
-// When KMAT leaves rigid-body motions free (a free structure, see
-// rigid_body_modes), the lumped model has as many modes of zero frequency;
-// they are left out (the lumped modes with the largest share in the span of
-// the rigid motions, not merely the lowest), and the FE modes are compared
-// with the lumped elastic modes. The FE eigenvalues set the scale: a lumped
-// mode with an eigenvalue of a hundredth of the lowest elastic FE one or
-// more is elastic, whatever the stiffness ratio says.
+// Rigid-body modes of the lumped model are left out (the lumped modes with
+// the largest share in the span of the rigid motions, not merely the lowest),
+// and the FE modes are compared with the lumped elastic modes. The FE
+// eigenvalues set the scale: the rigid motions count whose Rayleigh quotients
+// lie below a tenth of the lowest elastic FE eigenvalue, and a lumped mode
+// with an eigenvalue of that tenth or more is elastic. Without an elastic FE
+// eigenvalue, the motions that KMAT leaves free count (see rigid_body_modes).
 //
 // Pairing: FE mode k is paired with lumped elastic mode j when their MAC is
 // above 0.5 (a clear match: with mass-orthonormal lumped modes a row of the

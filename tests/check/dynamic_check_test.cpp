@@ -9,9 +9,9 @@
 #include <memory>
 #include <numbers>
 
-#include "modal/modal_check.h"
 #include "frame_model.h"
 #include "job_store.h"
+#include "modal/modal_check.h"
 
 namespace kavir {
 namespace {
@@ -149,6 +149,26 @@ TEST(DynamicCheck, HandMadeOneBodyModels) {
       // Only ux held: five rigid-body modes left out, ux is the first elastic mode.
       {"five motions free", {11, 0, 0, 0, 0, 0}, 1, {10, 0}, {0, 0}, 5, {1, 0}, {0.1, 0}},
       {"free in rz only", {11, 30, 40, 50, 60, 0}, 2, {10, 20}, {0, 1}, 1, {1, 2}, {0.1, 0.5}},
+      // The FE modes set the scale: rz held at 0.5 Hz against a lowest FE
+      // mode of 10 Hz is a rigid-body motion that rounding left a stiffness;
+      // at 3.5 Hz (above a third of 10 Hz) it is the lowest elastic mode, the
+      // one FE 1 is compared with.
+      {"rz far below the FE modes",
+       {11, 30, 40, 50, 60, 0.5},
+       1,
+       {10, 0},
+       {0, 0},
+       1,
+       {1, 0},
+       {0.1, 0}},
+      {"rz of the order of the FE modes",
+       {11, 30, 40, 50, 60, 3.5},
+       1,
+       {10, 0},
+       {0, 0},
+       0,
+       {1, 0},
+       {-0.65, 0}},
   };
   for (const OneBody& c : cases) {
     SCOPED_TRACE(c.what);

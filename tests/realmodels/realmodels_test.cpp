@@ -116,6 +116,15 @@ TEST(RealNastranModels, AFreeWingIsFreeWhateverTheMasters) {
     // The a-set's first elastic frequency against the f06's 7.950 Hz.
     ASSERT_TRUE(s.full_lambda) << s.full_note;
     EXPECT_NEAR(importer::hz((*s.full_lambda)(0)), 7.950, 0.01 * 7.950);
+    // kavir's dynamic check leaves out the same six, though the condensed
+    // stiffness holds two of the eleven masters' rigid motions with 2e-6 of
+    // its own stiffness, one of them negative; no lumped mode pairs as
+    // negative.
+    const nlohmann::json r = run_kavir(dir, s.name);
+    EXPECT_EQ(r["return_code"], 0);
+    const nlohmann::json& d = r["dynamic_check"];
+    EXPECT_EQ(d["rigid_body_modes"], 6);
+    for (const nlohmann::json& m : d["modes"]) EXPECT_TRUE(m["lumped_hz"].is_number()) << m;
   }
   // Punched in small field: the rounding makes the stiffness indefinite.
   nastran::ImportOptions opt;
