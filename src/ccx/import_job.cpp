@@ -146,15 +146,24 @@ ImportSummary import_job(const ImportOptions& opt) {
                   " (--full-limit)";
   } else {
     const double scale = modes.lambda.size() > 0 ? modes.lambda(0) : 1.0;
-    importer::compare_whole_model(
-        s,
-        [&](int count, double sigma) {
-          // The eigenvalues that decided the rigid-body modes, when they reach far enough.
-          if (rigid.whole_lambda.size() >= count)
-            return Eigen::VectorXd(rigid.whole_lambda.head(count));
-          return full_model_eigenvalues(full, count, sigma, scale);
-        },
-        rigid.whole_delta);
+    importer::compare_whole_model(s,
+                                  [&](int count, double sigma) {
+                                    // The pairs that decided the rigid-body modes, when they reach
+                                    // far enough.
+                                    importer::WholeModes w;
+                                    if (rigid.whole_lambda.size() >= count) {
+                                      w.lambda = rigid.whole_lambda.head(count);
+                                      w.at = rigid.decision.at.leftCols(count);
+                                      return w;
+                                    }
+                                    const importer::ScaledPairs p = importer::whole_model_pairs(
+                                        full.K, full.M, nullptr, count, sigma, scale);
+                                    if (!p.fault.empty()) return w;
+                                    w.lambda = p.lambda;
+                                    w.at = p.vectors(master_rows(full, s.masters, dof), Eigen::all);
+                                    return w;
+                                  },
+                                  rigid.whole_delta, {&red.K, &red.M});
   }
   s.seconds_full = since(t0);
 

@@ -28,8 +28,16 @@ ReducedModes listed_modes(const MastersModel& model, const Eigen::MatrixXd& admi
   return modes;
 }
 
-void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole,
-                         const Eigen::VectorXd& rounding) {
+double condensed_share(const Eigen::MatrixXd& K_red, const Eigen::LDLT<Eigen::MatrixXd>& M_red,
+                       double lambda, const Eigen::VectorXd& x_m) {
+  if (!(lambda > 0.0) || M_red.info() != Eigen::Success || !M_red.isPositive()) return -1.0;
+  const Eigen::VectorXd g = K_red * x_m / lambda;  // lambda > 0
+  const double share = g.dot(M_red.solve(g));
+  return std::isfinite(share) ? share : -1.0;
+}
+
+void compare_whole_model(JobSummary& s, const WholeEigenpairs& whole,
+                         const Eigen::VectorXd& rounding, const CondensedModel& condensed) {
   const Eigen::VectorXd& listed = s.reduced_lambda;
   const int elastic = static_cast<int>(listed.size());
   if (elastic == 0) {
@@ -40,29 +48,76 @@ void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole,
   // rigid-body modes, so that K - sigma M can be factorised.
   const int rigid = s.rigid_modes;
   const double sigma = rigid > 0 ? -0.01 * listed(0) : 0.0;
-  const int count = std::min(elastic, 10) + rigid;
-  const Eigen::VectorXd all = whole(count, sigma);
-  if (all.size() != count) {
+  const int wanted = std::min(elastic, 10);
+  // The whole model's elastic modes that the condensed model holds; the
+  // others are named. A mode is missed when less than half of it lies in
+  // the span of the static shapes (masters' model modes are combinations of
+  // them, so its MAC with every one of them is below a half too).
+  struct Split {
+    WholeModes all;
+    std::vector<Eigen::Index> held;  // indices into all.lambda
+    std::vector<std::pair<int, double>> missed;
+    bool shapes = false;
+  };
+  auto split = [&](int count) {
+    Split out;
+    out.all = whole(count, sigma);
+    if (out.all.lambda.size() != count) return out;
+    out.shapes = out.all.at.cols() == count && condensed.K != nullptr && condensed.M != nullptr &&
+                 out.all.at.rows() == condensed.K->rows() &&
+                 condensed.M->rows() == out.all.at.rows();
+    Eigen::LDLT<Eigen::MatrixXd> m_red;
+    if (out.shapes) m_red.compute(*condensed.M);
+    for (Eigen::Index r = rigid; r < count; ++r) {
+      const double share =
+          out.shapes ? condensed_share(*condensed.K, m_red, out.all.lambda(r), out.all.at.col(r))
+                     : -1.0;
+      if (share >= 0.0 && share < 0.5)
+        out.missed.emplace_back(static_cast<int>(r - rigid) + 1, out.all.lambda(r));
+      else
+        out.held.push_back(r);
+    }
+    return out;
+  };
+  Split got = split(wanted + rigid);
+  if (got.all.lambda.size() != wanted + rigid) {
     s.full_note = "not computed: the eigenvalue iteration of the whole model did not converge";
     return;
   }
-  const Eigen::VectorXd w = all.tail(count - rigid);
+  // Missed modes ask for as many more, once; the larger set stands only
+  // when its shapes are known too.
+  if (!got.missed.empty() && static_cast<int>(got.held.size()) < wanted) {
+    const int more = wanted + rigid + static_cast<int>(got.missed.size());
+    Split again = split(more);
+    if (again.all.lambda.size() == more && again.shapes) got = std::move(again);
+  }
+  const WholeModes& all = got.all;
+  const std::vector<Eigen::Index>& held = got.held;
+  s.full_missed = got.missed;
+  const Eigen::Index compared =
+      std::min<Eigen::Index>(static_cast<Eigen::Index>(held.size()), elastic);
+  Eigen::VectorXd w(compared);
+  for (Eigen::Index k = 0; k < compared; ++k) w(k) = all.lambda(held[static_cast<size_t>(k)]);
   // Condensation only stiffens: a whole-model eigenvalue above the
   // reduced one means the iteration missed a mode, unless the two differ by
   // less than the rounding of the data allows (both are solved from the same
   // rounded terms, but along different ways of arithmetic).
   for (Eigen::Index k = 0; k < w.size(); ++k) {
-    const Eigen::Index r = k + rigid;
+    const Eigen::Index r = held[static_cast<size_t>(k)];
     const double allowed =
         std::max(listed(k) * 1e-9, r < rounding.size() ? kZeroBand * rounding(r) : 0.0);
     if (w(k) > listed(k) + allowed) {
       s.full_note = "not shown: the whole model's mode " + std::to_string(k + 1) +
                     " came out above the reduced model's, which condensation cannot give "
                     "(a mode missed by the eigenvalue iteration)";
+      s.full_missed.clear();
       return;
     }
   }
   s.full_lambda = w;
+  s.full_mode.clear();
+  for (Eigen::Index k = 0; k < w.size(); ++k)
+    s.full_mode.push_back(static_cast<int>(held[static_cast<size_t>(k)] - rigid));
 }
 
 void check_written_job(JobSummary& s, const JobFiles& files, const Eigen::MatrixXd& M,

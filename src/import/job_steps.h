@@ -21,17 +21,45 @@ namespace kavir::importer {
 ReducedModes listed_modes(const MastersModel& model, const Eigen::MatrixXd& admissible,
                           int want_neig, int rigid, JobSummary& s);
 
-// The lowest `count` eigenvalues of the whole model about a shift sigma
+// The lowest eigenpairs of the whole model: eigenvalues ascending, and the
+// eigenvectors (x' M x = 1) at the masters' degrees of freedom, in the order
+// of the condensed model, one column per eigenvalue; no columns when only the
+// eigenvalues are known.
+struct WholeModes {
+  Eigen::VectorXd lambda;
+  Eigen::MatrixXd at;
+};
+
+// The lowest `count` eigenpairs of the whole model about a shift sigma
 // (empty when they cannot be computed).
-using WholeEigenvalues = std::function<Eigen::VectorXd(int count, double sigma)>;
+using WholeEigenpairs = std::function<WholeModes(int count, double sigma)>;
+
+// The condensed model the listed modes are of.
+struct CondensedModel {
+  const Eigen::MatrixXd* K = nullptr;
+  const Eigen::MatrixXd* M = nullptr;
+};
 
 // s.full_lambda, or s.full_note saying why there is none: the whole model's
 // lowest elastic eigenvalues beside the listed ones, refused when one comes
 // out above its listed one (condensation only stiffens, so a mode was missed).
 // rounding: the rounding scales of the eigenvalues `whole` gives, where
 // known (see zero_modes.h): the two may differ by that much either way.
-void compare_whole_model(JobSummary& s, const WholeEigenvalues& whole,
-                         const Eigen::VectorXd& rounding = Eigen::VectorXd());
+//
+// With the whole model's eigenvectors at the masters, a whole-model mode
+// that the condensed model cannot represent (its mass share in the span of
+// the condensation's static shapes below a half) goes to s.full_missed and
+// the listed modes are compared with the others, in order.
+void compare_whole_model(JobSummary& s, const WholeEigenpairs& whole,
+                         const Eigen::VectorXd& rounding, const CondensedModel& condensed);
+
+// The share of a whole-model mode (eigenvalue lambda > 0, x' M x = 1, x_m
+// its values at the masters) in the span of the condensation T: with
+// T' K = [K_red 0], T' M x = K_red x_m / lambda, and the share is
+// g' M_red^-1 g for that g (1 for a mode that is a static shape). A negative
+// result: not known (lambda not positive, or M_red not positive definite).
+double condensed_share(const Eigen::MatrixXd& K_red, const Eigen::LDLT<Eigen::MatrixXd>& M_red,
+                       double lambda, const Eigen::VectorXd& x_m);
 
 // The listed modes as the job's files give them to kavir: for each mode
 // the Rayleigh quotient of the printed eigenvector on the printed stiffness

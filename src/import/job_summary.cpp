@@ -88,11 +88,18 @@ std::vector<std::string> frequency_lines(const JobSummary& s, const std::string&
     l.push_back(line);
   }
   if (!s.full_lambda) l.push_back("  " + whole + ": " + s.full_note);
+  for (const auto& [k, lambda] : s.full_missed)
+    l.push_back("  " + whole + " mode " + std::to_string(k) + " " + fmt("%.6g", hz(lambda)) +
+                " Hz: not in the condensed model");
   return l;
 }
 
 double frequency_uncertainty(const JobSummary& s, int k) {
   const RigidDecision& d = s.rigid_decision;
+  // The whole model's mode that listed mode k is compared with, when modes
+  // of it were missed by the condensed model.
+  if (k >= 0 && static_cast<size_t>(k) < s.full_mode.size())
+    k = s.full_mode[static_cast<size_t>(k)];
   if (k < 0 || static_cast<size_t>(k) >= d.elastic_lambda.size()) return 0.0;
   const double l = d.elastic_lambda[static_cast<size_t>(k)];
   const double r = d.elastic_delta[static_cast<size_t>(k)];
@@ -168,14 +175,22 @@ void add_json(nlohmann::json& j, const JobSummary& s) {
       const double f = hz((*s.full_lambda)(k));
       m["full_hz"] = f;
       m["rel_diff"] = f > 0.0 ? json((hz(s.reduced_lambda(k)) - f) / f) : json(nullptr);
+      m["full_mode"] = static_cast<size_t>(k) < s.full_mode.size()
+                           ? s.full_mode[static_cast<size_t>(k)] + 1
+                           : k + 1;
     } else {
       m["full_hz"] = nullptr;
       m["rel_diff"] = nullptr;
+      m["full_mode"] = nullptr;
     }
     modes.push_back(m);
   }
   j["modes"] = modes;
   j["full_model"] = s.full_lambda ? json("computed") : json(s.full_note);
+  json missed = json::array();
+  for (const auto& [k, lambda] : s.full_missed)
+    missed.push_back({{"k", k}, {"eigenvalue", lambda}, {"hz", hz(lambda)}});
+  j["full_missed"] = missed;
   j["written_shift"] = s.written_shift;
   j["neig"] = s.neig;
   j["files"] = s.files;

@@ -26,10 +26,16 @@ struct JobSummary {
   Eigen::VectorXd reduced_lambda;              // elastic, as listed
   std::optional<Eigen::VectorXd> full_lambda;  // elastic, when compared
   std::string full_note;                       // why there is no comparison
-  std::optional<RigidBodyCheck> rigid_check;   // free models with a mass summary of their own
-  bool mass_from_matrices = false;             // a free model's mass summary from R'M R
-  int admissible_rigid = 6;                    // rigid motions the supports allow
-  int massless = 0;                            // masters' degrees of freedom without mass
+  // The whole model's elastic modes (1-based among them) that the condensed
+  // model misses, with their eigenvalues; full_lambda holds the others.
+  std::vector<std::pair<int, double>> full_missed;
+  // Per listed elastic mode compared: the whole model's elastic mode it is
+  // compared with (0-based among them).
+  std::vector<int> full_mode;
+  std::optional<RigidBodyCheck> rigid_check;  // free models with a mass summary of their own
+  bool mass_from_matrices = false;            // a free model's mass summary from R'M R
+  int admissible_rigid = 6;                   // rigid motions the supports allow
+  int massless = 0;                           // masters' degrees of freedom without mass
   int neig = 0;
   // Per listed mode: how far the job as written moves its frequency from
   // the model's, relative (check_written_job).

@@ -112,6 +112,7 @@ RigidDecision decide_rigid_modes(const RigidDecisionInput& in, Support support) 
     (rigid ? d.delta : d.elastic_delta).push_back(p.delta(j));
   }
   d.uncertain = static_cast<int>(z.uncertain.size());
+  if (in.at.cols() == p.lambda.size()) d.at = in.at;
   return d;
 }
 

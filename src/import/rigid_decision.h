@@ -37,7 +37,10 @@ struct RigidDecision {
   // lowest elastic ones, which tell how exactly the data hold them.
   std::vector<double> elastic_lambda, elastic_delta;
   int uncertain = 0;  // of them, how many the data cannot tell from zero
-  std::string said;   // "--free" or "--supported" when the user decided
+  // The eigenvectors of all of them (rigid first) at the nodes the decision
+  // was taken at, 6 rows each, x' M x = 1 on the model decided on.
+  Eigen::MatrixXd at;
+  std::string said;  // "--free" or "--supported" when the user decided
 };
 
 // Throws ImportError when the pairs could not be found, when an eigenvalue

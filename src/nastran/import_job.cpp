@@ -284,21 +284,25 @@ ImportSummary import_job(const ImportOptions& opt) {
     importer::compare_whole_model(
         s,
         [&](int count, double sigma) {
-          // The a-set's eigenvalues that decided the rigid-body modes, when they
+          // The a-set's pairs that decided the rigid-body modes, when they
           // reach far enough.
           const importer::RigidDecision& d = s.rigid_decision;
+          importer::WholeModes w;
           if (d.model == "a-set" &&
-              static_cast<int>(d.lambda.size() + d.elastic_lambda.size()) >= count) {
-            Eigen::VectorXd l(count);
+              static_cast<int>(d.lambda.size() + d.elastic_lambda.size()) >= count &&
+              d.at.rows() == aset.K.rows() && d.at.cols() >= count) {
+            w.lambda.resize(count);
             for (int k = 0; k < count; ++k)
-              l(k) = k < static_cast<int>(d.lambda.size())
-                         ? d.lambda[static_cast<size_t>(k)]
-                         : d.elastic_lambda[static_cast<size_t>(k) - d.lambda.size()];
-            return l;
+              w.lambda(k) = k < static_cast<int>(d.lambda.size())
+                                ? d.lambda[static_cast<size_t>(k)]
+                                : d.elastic_lambda[static_cast<size_t>(k) - d.lambda.size()];
+            w.at = d.at(rows, Eigen::seqN(0, count));
+            return w;
           }
-          return aset_eigenvalues(aset, count, sigma, scale, opt.dense_limit, modes.rigid);
+          w.lambda = aset_eigenvalues(aset, count, sigma, scale, opt.dense_limit, modes.rigid);
+          return w;
         },
-        aset_rounding(s.rigid_decision));
+        aset_rounding(s.rigid_decision), {&model.K, &model.M});
   }
 
   // Joined as write_job joins the listings' names with the folder.

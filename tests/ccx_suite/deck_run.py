@@ -166,8 +166,12 @@ def check_modes(summary, reference, result):
                         f"{len(elastic)} by ccx")
         return
     first = modes[0]
-    if (first.get("k") != 1 or first.get("full_hz") is None or
-            relative(first["full_hz"], elastic[0].hz) > mode_tolerance(first, FREQUENCY_TOL)):
+    # The whole model's mode each listed one is compared with: the same
+    # number, unless the condensed model misses lower ones (full_missed).
+    first_whole = first.get("full_mode") or 1
+    if (first.get("k") != 1 or first.get("full_hz") is None or first_whole > len(elastic) or
+            relative(first["full_hz"], elastic[first_whole - 1].hz) >
+            mode_tolerance(first, FREQUENCY_TOL)):
         failures.append(f"elastic mode lost: the first listed is {first.get('full_hz')} Hz "
                         f"(reduced {first.get('reduced_hz')} Hz), ccx's first non-rigid one "
                         f"{elastic[0].hz} Hz")
@@ -179,13 +183,20 @@ def check_modes(summary, reference, result):
             continue
         if reduced < full * (1.0 - mode_tolerance(mode, STIFFENING_TOL)):
             failures.append(f"mode {k}: reduced {reduced} Hz below the whole model's {full} Hz")
-        if not 1 <= k <= len(elastic):
+        w = mode.get("full_mode") or k
+        if not 1 <= w <= len(elastic):
             continue
-        error = relative(full, elastic[k - 1].hz)
+        error = relative(full, elastic[w - 1].hz)
         worst = error if worst is None else max(worst, error)
         if error > mode_tolerance(mode, FREQUENCY_TOL):
-            failures.append(f"mode {k}: whole-model {full} Hz, ccx {elastic[k - 1].hz} Hz "
+            failures.append(f"mode {k}: whole-model {full} Hz, ccx {elastic[w - 1].hz} Hz "
                             f"(relative error {error:.2e})")
+    # Modes the condensed model misses are the whole model's too.
+    for missed in summary.get("full_missed", []):
+        w = missed["k"]
+        if 1 <= w <= len(elastic) and relative(missed["hz"], elastic[w - 1].hz) > FREQUENCY_TOL:
+            failures.append(f"whole-model mode {w}, missed by the masters: {missed['hz']} Hz, "
+                            f"ccx {elastic[w - 1].hz} Hz")
     result.worst_error = worst
 
 
