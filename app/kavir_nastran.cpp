@@ -22,18 +22,20 @@ std::string usage() {
   // What is this program's own, then the options of the kavir run and the
   // closing lines that both importers share.
   const std::string text =
-      "Usage: kavir-nastran [options] [--] PUNCH BULK...\n"
+      "Usage: kavir-nastran [options] [--] PUNCH [BULK...]\n"
       "\n"
       "Makes a kavir job from a Nastran model: reads the a-set's stiffness and mass\n"
       "matrices from the DMIG cards of the punch file PUNCH and the grids and\n"
-      "coordinate systems of the bulk data BULK, condenses the a-set onto the\n"
+      "coordinate systems of the bulk data BULK (without BULK, of PUNCH itself, as\n"
+      "an external superelement's punch holds them), condenses the a-set onto the\n"
       "masters (grids with their six degrees of freedom), and writes NAME_m.lis,\n"
       "NAME_n.lis, NAME_e.lis, NAME.fms and the summary NAME_nastran.json beside\n"
       "PUNCH. Then kavir NAME runs the fit.\n"
       "\n"
       "  --job NAME          the kavir job's name (default PUNCH_kavir); never the\n"
       "                      name of the Nastran job, whose files kavir's would replace\n"
-      "  --matrices K,M      the DMIG matrices to read (default KAAX,MAAX)\n"
+      "  --matrices K,M      the DMIG matrices to read (default KAAX,MAAX, else the\n"
+      "                      one stiffness and mass matrix of a BEGIN SUPER section)\n"
       "  --masters GRIDS     the master grids, e.g. 10,20-25 (default: every grid of\n"
       "                      the a-set, at most 50)\n"
       "  --mass-summary FILE the mass summary of a supported model (mass, cog, inertia)\n" +
@@ -98,6 +100,7 @@ int main(int argc, char** argv) {
     }
     if (a == "--matrices") {
       if (i + 1 >= argc) return bad_usage("--matrices needs two matrix names, K,M");
+      opt.matrices_given = true;
       if (!matrix_names(argv[i + 1], opt.matrices))
         return bad_usage("--matrices takes two matrix names K,M of up to 8 letters, not '" +
                          std::string(argv[i + 1]) + "'");
@@ -117,7 +120,6 @@ int main(int argc, char** argv) {
     return bad_usage("unknown option " + std::string(a));
   }
   if (files.empty()) return bad_usage("no punch file");
-  if (files.size() < 2) return bad_usage("no bulk data file");
   opt.punch = files[0];
   opt.bulk.assign(files.begin() + 1, files.end());
   try {

@@ -37,6 +37,7 @@ struct BulkReader {
   Place grdset_place;
   const Card* card = nullptr;
   const FileList* files = nullptr;
+  int super = 0;  // the superelement whose section counts besides the main bulk data
 
   [[noreturn]] void fail(size_t field, const std::string& what) const {
     fail_at((*files)[static_cast<size_t>(card->file)], card->line_of(field),
@@ -177,6 +178,7 @@ struct BulkReader {
   }
 
   void operator()(const Card& c, const FileList& f) {
+    if (c.super != 0 && c.super != super) return;  // another superelement's
     card = &c;
     files = &f;
     const std::string& n = c.name;
@@ -202,9 +204,9 @@ struct BulkReader {
 
 }  // namespace
 
-BulkData read_bulk_data(Disk& disk, const std::string& file) {
+BulkData read_bulk_data(Disk& disk, const std::string& file, int super) {
   BulkData data;
-  BulkReader reader{data, {}, {}, {}, nullptr, nullptr};
+  BulkReader reader{data, {}, {}, {}, nullptr, nullptr, super};
   data.files = read_cards(disk, file, std::ref(reader));
   const GridDefaults d = reader.grdset.value_or(GridDefaults{});
   data.grids.reserve(reader.raw.size());

@@ -58,6 +58,9 @@ struct BulkData {
 // large-field GRID without its second line, a CORD2 without its
 // continuation, a CD of -1 (a fluid grid), two GRDSET cards, and two cards
 // of one grid or system that differ.
-BulkData read_bulk_data(Disk& disk, const std::string& file);
+//
+// Cards in BEGIN SUPER sections count only for the superelement `super`
+// (0: the main bulk data alone).
+BulkData read_bulk_data(Disk& disk, const std::string& file, int super = 0);
 
 }  // namespace kavir::nastran

@@ -1,5 +1,7 @@
 #include "nastran/card_reader.h"
 
+#include <cctype>
+
 #include <algorithm>
 
 #include "nastran/import_error.h"
@@ -62,6 +64,34 @@ bool is_begin_bulk(std::string_view l) {
          trim(rest.substr(4)).empty();
 }
 
+// A comment that heads a block of result output in a punch file (the text
+// after the '$'): "EIGENVECTOR", "DISPLACEMENTS", "REAL OUTPUT", ...
+bool is_output_header(std::string_view c) {
+  static constexpr std::string_view kHeads[] = {
+      "EIGENVECTOR",   "DISPLACEMENTS", "VELOCITY",       "ACCELERATION", "SPCF",
+      "MPCF",          "OLOADS",        "ELEMENT STRESS", "ELEMENT FORCE", "ELEMENT STRAIN",
+      "GRID POINT F",  "REAL OUTPUT",   "REAL-IMAGINARY", "MAGNITUDE-PHASE"};
+  for (const std::string_view h : kHeads)
+    if (starts_with_word(c, h)) return true;
+  return false;
+}
+
+// "BEGIN SUPER n", "BEGIN SUPER=n", "BEGIN SUPER = n" (any case): n, or -1
+// for any other line.
+int begin_super(std::string_view l) {
+  l = trim(l);
+  if (!starts_with_word(l, "BEGIN")) return -1;
+  std::string_view rest = trim(l.substr(5));
+  if (rest.size() == l.size() - 5 || !starts_with_word(rest, "SUPER")) return -1;
+  rest = trim(rest.substr(5));
+  if (!rest.empty() && rest.front() == '=') rest = trim(rest.substr(1));
+  if (rest.empty() || rest.size() > 9 || rest.find_first_not_of("0123456789") != rest.npos)
+    return -1;
+  int n = 0;
+  for (const char c : rest) n = 10 * n + (c - '0');
+  return n > 0 ? n : -1;
+}
+
 // The line of the file's BEGIN BULK, 0 when there is none.
 int find_begin_bulk(Disk& disk, const std::string& file) {
   NumberedLines in(disk, file, kMaxLine, "");
@@ -81,6 +111,9 @@ struct Reader {
   std::string marker;    // field 10 of the card's last line when it calls for a continuation
   bool stop = false;     // ENDDATA met
   std::string expanded;  // a line with its tabs expanded
+  int super = 0;         // the BEGIN SUPER section being read, 0 for the main bulk data
+  bool output = false;   // in a block of result output (VECTOR(PUNCH) and the like)
+  int output_lines = 0;  // its data lines passed over
 
   // Hands the card on; its field 10 must not call for a continuation.
   void flush(const std::string& file) {
@@ -215,6 +248,22 @@ struct Reader {
         include(l, in, file, depth);
         continue;
       }
+      // Result output that a solver punches beside the matrices (eigenvectors,
+      // displacements, forces): headed by comments such as "$EIGENVECTOR"
+      // and "$REAL OUTPUT", its data lines start with a blank (the grid id
+      // in columns 1-10, then the point type) or "-CONT-", and it ends at
+      // the next card. Its lines are no bulk data: passed over and counted.
+      if (!l.empty() && l.front() == '$' && is_output_header(l.substr(1))) {
+        flush(file);
+        output = true;
+        continue;
+      }
+      if (output && !l.empty() && !std::isalpha(static_cast<unsigned char>(l.front())) &&
+          l.front() != '$') {
+        if (!trim(l).empty()) ++output_lines;
+        continue;
+      }
+      if (!l.empty() && std::isalpha(static_cast<unsigned char>(l.front()))) output = false;
       l = l.substr(0, l.find('$'));  // a comment to the end of the line
       if (trim(l).empty()) continue;
       const char c = l.front();
@@ -225,14 +274,20 @@ struct Reader {
       }
       flush(file);
       if (starts_with_word(l, "BEGIN") && (l.size() == 5 || l[5] == ' ' || l[5] == '\t')) {
+        const int n = begin_super(l);
+        if (n > 0) {
+          super = n;
+          continue;
+        }
         std::string what(1, '"');
         what.append(trim(l));
         fail_at(file, line,
                 what + "\": only the one bulk data section after BEGIN BULK in " + files.front() +
-                    " is read (no partitioned bulk data)");
+                    " and its BEGIN SUPER sections are read");
       }
       card.clear();
       card.file = index;
+      card.super = super;
       have_card = true;
       add_line(l, true, file, line);
       if (card.name == "ENDDATA") {
@@ -253,9 +308,11 @@ struct Reader {
 }  // namespace
 
 FileList read_cards(Disk& disk, const std::string& file,
-                    const std::function<void(const Card&, const FileList&)>& handle) {
-  Reader r{disk, handle, {}, {}, {}, false, {}, false, {}};
+                    const std::function<void(const Card&, const FileList&)>& handle,
+                    int* output_lines) {
+  Reader r{disk, handle, {}, {}, {}, false, {}, false, {}, 0, false, 0};
   r.read_file(file, 0, "");
+  if (output_lines != nullptr) *output_lines = r.output_lines;
   return r.files;
 }
 

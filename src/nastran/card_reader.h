@@ -26,6 +26,7 @@ struct Card {
   bool large = false;  // the first line is in large field
   int file = 0;        // index into the list of files read
   int lines = 0;       // lines of the card
+  int super = 0;       // the superelement of its BEGIN SUPER section, 0 for the main bulk data
 
   size_t size() const { return spans_.size(); }
   std::string_view field(size_t i) const {
@@ -61,14 +62,22 @@ inline constexpr int kMaxIncludeDepth = 16;
 // Reads the cards of file and of the files it includes, all of them from
 // disk, calling handle for each in the order of the text. When the file
 // holds a BEGIN BULK line, all before it is passed over; ENDDATA ends the
-// reading. Throws ImportError (file and line) on a file that cannot be read
-// or is not a regular file, an overlong line, an INCLUDE nested too deep or
-// in a cycle, a continuation line with no card before it, a card whose field
-// 10 calls for a continuation that does not follow, characters beyond column
-// 80 of a fixed field line, a free-field line of too many fields, and
-// partitioned bulk data (BEGIN SUPER). The card passed to handle is valid
-// during the call.
+// reading. A "BEGIN SUPER n" line (also "BEGIN SUPER=n") starts the section
+// of superelement n, whose cards carry n. Throws ImportError (file and line)
+// on a file that cannot be read or is not a regular file, an overlong line,
+// an INCLUDE nested too deep or in a cycle, a continuation line with no card
+// before it, a card whose field 10 calls for a continuation that does not
+// follow, characters beyond column 80 of a fixed field line, a free-field
+// line of too many fields, and any other BEGIN line after the bulk data's
+// start (BEGIN SUPER without a number, BEGIN AUXMODEL, ...). The card passed
+// to handle is valid during the call.
+//
+// Blocks of result output in a punch file (VECTOR(PUNCH) and the like:
+// headed by comments such as "$EIGENVECTOR" or "$REAL OUTPUT", data lines
+// starting with a blank or "-CONT-", up to the next card) are passed over;
+// output_lines, when given, gets the count of their data lines.
 FileList read_cards(Disk& disk, const std::string& file,
-                    const std::function<void(const Card&, const FileList&)>& handle);
+                    const std::function<void(const Card&, const FileList&)>& handle,
+                    int* output_lines = nullptr);
 
 }  // namespace kavir::nastran

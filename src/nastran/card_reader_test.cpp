@@ -30,7 +30,8 @@ std::vector<std::string> cards_of(Disk& disk, const std::string& file) {
     while (last > 1 && c.field(last - 1).empty()) --last;
     const std::string& name = files[static_cast<size_t>(c.file)];
     std::string s = c.name + (c.large ? "*" : "") + "@" + name.substr(directory_part(name).size()) +
-                    ":" + std::to_string(c.first_line()) + " ";
+                    ":" + std::to_string(c.first_line()) +
+                    (c.super > 0 ? "/S" + std::to_string(c.super) : std::string()) + " ";
     for (size_t i = 1; i < last; ++i) s += std::string(c.field(i)) + (i + 1 < last ? "|" : "");
     out.push_back(s);
   });
@@ -82,6 +83,17 @@ TEST(ReadCards, Formats) {
        "ENDDATA\n"
        "GRID    2               1.      2.      3.\n",
        {"GRID@bulk.dat:8 1||1.|2.|3."}},
+      {"superelement sections after the main bulk data, or without it (an external "
+       "superelement's punch file)",
+       "GRID    1               1.      2.      3.\n"
+       "BEGIN SUPER       10\n"
+       "GRID    2               1.      2.      3.\n"
+       "begin super=20\n"
+       "GRID    3               1.      2.      3.\n"
+       "BEGIN SUPER = 7\n"
+       "GRID    4               1.      2.      3.\n",
+       {"GRID@bulk.dat:1 1||1.|2.|3.", "GRID@bulk.dat:3/S10 2||1.|2.|3.",
+        "GRID@bulk.dat:5/S20 3||1.|2.|3.", "GRID@bulk.dat:7/S7 4||1.|2.|3."}},
   };
   for (const CardCase& c : cases) {
     MemoryDisk disk;
@@ -132,9 +144,11 @@ TEST(ReadCards, BadInput) {
        "1: characters beyond column 80 of a fixed-field line"},
       {"a free-field line of eleven fields", "GRID,1,,1.,2.,3.,,,,,7\n",
        "1: a free-field line of more than 10 fields"},
-      {"partitioned bulk data",
-       "BEGIN BULK\nGRID    1               1.      2.      3.\nBEGIN SUPER=2\n",
-       "3: \"BEGIN SUPER=2\": only the one bulk data section after BEGIN BULK in "},
+      {"an auxiliary model",
+       "BEGIN BULK\nGRID    1               1.      2.      3.\nBEGIN AUXMODEL=2\n",
+       "3: \"BEGIN AUXMODEL=2\": only the one bulk data section after BEGIN BULK in "},
+      {"a superelement section without its number", "BEGIN SUPER\n",
+       "1: \"BEGIN SUPER\": only the one bulk data section after BEGIN BULK in "},
       {"an INCLUDE without quotes", "INCLUDE part.dat\n", "1: INCLUDE without a quoted file name"},
       {"an INCLUDE whose quote is not closed", "INCLUDE 'part.dat\n",
        "1: INCLUDE: the closing quote of the file name is missing"},

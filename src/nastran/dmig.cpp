@@ -9,6 +9,11 @@
 namespace kavir::nastran {
 namespace {
 
+// "BEGIN SUPER 10" or "the main bulk data", for messages.
+std::string section(int super) {
+  return super > 0 ? "BEGIN SUPER " + std::to_string(super) : std::string("the main bulk data");
+}
+
 struct DmigReader {
   std::vector<DmigMatrix>& matrices;
   const FileList* files = nullptr;
@@ -61,6 +66,7 @@ struct DmigReader {
       fail(0, "a second header card (the first at " +
                   at_line((*files)[static_cast<size_t>(m.file)], m.line) + ")");
     m.have_header = true;
+    m.super = card->super;
     m.file = card->file;
     m.line = card->first_line();
     m.ifo = integer(3, "IFO");
@@ -136,10 +142,18 @@ struct DmigReader {
       if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
     for (DmigMatrix& m : matrices) {
       if (m.name != name) continue;
-      if (c.field(2) == "0")
+      if (c.field(2) == "0") {
         header(m);
-      else
+      } else {
+        // One matrix of a name per file: a superelement's column cards
+        // never complete another section's matrix.
+        if (m.have_header && c.super != m.super)
+          fail(0, "column cards in " + section(c.super) + ", its header card in " +
+                      section(m.super) + " (at " +
+                      at_line((*files)[static_cast<size_t>(m.file)], m.line) +
+                      "); only one matrix of a name is read");
         column(m);
+      }
     }
   }
 };
@@ -154,7 +168,7 @@ DmigSet read_dmig(Disk& disk, const std::string& punch, const std::vector<std::s
     set.matrices.push_back(std::move(m));
   }
   DmigReader reader{set.matrices, nullptr, nullptr, {}};
-  set.files = read_cards(disk, punch, std::ref(reader));
+  set.files = read_cards(disk, punch, std::ref(reader), &set.output_lines);
   for (const DmigMatrix& m : set.matrices) {
     if (!m.have_header && m.entries.empty())
       throw ImportError(punch + ": no DMIG matrix " + m.name + " in the file");
@@ -163,6 +177,18 @@ DmigSet read_dmig(Disk& disk, const std::string& punch, const std::vector<std::s
               "DMIG " + m.name + ": column cards without the header card (field 3 \"0\")");
   }
   return set;
+}
+
+std::vector<DmigHeader> dmig_headers(Disk& disk, const std::string& punch) {
+  std::vector<DmigHeader> out;
+  read_cards(disk, punch, [&out](const Card& c, const FileList&) {
+    if (c.name != "DMIG" || c.field(2) != "0") return;
+    DmigHeader h;
+    for (const char ch : c.field(1)) h.name.push_back(ch >= 'a' && ch <= 'z' ? ch - 'a' + 'A' : ch);
+    h.super = c.super;
+    out.push_back(std::move(h));
+  });
+  return out;
 }
 
 }  // namespace kavir::nastran

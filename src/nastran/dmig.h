@@ -28,12 +28,14 @@ struct DmigMatrix {
   int ifo = 0;             // 6 symmetric (one triangle or both), 1 square
   int file = 0, line = 0;  // the header card
   bool have_header = false;
+  int super = 0;  // the BEGIN SUPER section of its header card, 0 for the main bulk data
   std::vector<DmigEntry> entries;  // file order
 };
 
 struct DmigSet {
   FileList files;                    // the punch file and any it includes
   std::vector<DmigMatrix> matrices;  // in the order of the names asked for
+  int output_lines = 0;              // lines of result output passed over (see read_cards)
 };
 
 // Reads the matrices of the given names (any case) from a punch file on disk;
@@ -44,5 +46,17 @@ struct DmigSet {
 // is not a finite real, an entry cut short, two header cards, and a matrix
 // that is not in the file (naming it and the file).
 DmigSet read_dmig(Disk& disk, const std::string& punch, const std::vector<std::string>& names);
+// (Also on column cards of a wanted matrix in another BEGIN SUPER section
+// than its header's.)
+
+// A DMIG header card: the matrix's name (upper case) and section.
+struct DmigHeader {
+  std::string name;
+  int super = 0;
+};
+
+// The DMIG header cards of a punch file on disk, in file order (the cards
+// are read as read_dmig reads them, and throw alike).
+std::vector<DmigHeader> dmig_headers(Disk& disk, const std::string& punch);
 
 }  // namespace kavir::nastran

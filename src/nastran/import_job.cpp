@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "import/guyan.h"
 #include "import/job_name.h"
@@ -37,10 +38,10 @@ std::string stem_of(const std::string& file) {
 
 // The bulk data of several files as one: their grids and systems together;
 // a grid or system in two files must be given alike in both.
-BulkData read_all_bulk(Disk& disk, const std::vector<std::string>& files) {
-  BulkData all = read_bulk_data(disk, files.front());
+BulkData read_all_bulk(Disk& disk, const std::vector<std::string>& files, int super) {
+  BulkData all = read_bulk_data(disk, files.front(), super);
   for (size_t i = 1; i < files.size(); ++i) {
-    BulkData more = read_bulk_data(disk, files[i]);
+    BulkData more = read_bulk_data(disk, files[i], super);
     const int offset = static_cast<int>(all.files.size());
     for (const std::string& f : more.files) all.files.push_back(f);
     for (auto& [id, g] : more.grids) {
@@ -178,30 +179,81 @@ importer::RigidDecision masters_rigid_modes(const ASetModel& aset,
   return importer::decide_rigid_modes(in, opt.support);
 }
 
+
+// The matrices to read: those named, KAAX and MAAX when the punch holds
+// them, else the one pair of a stiffness matrix K<x> and a mass matrix M<x>
+// (one suffix x, not 4...: K4 is structural damping) in a superelement
+// section, as an external superelement's punch holds them (EXTSEOUT with
+// DMIGSFIX: K10 and M10). Output transformation matrices (MUG1T, ...) have
+// no stiffness of their name and are no pair.
+MatrixNames matrices_to_read(Disk& disk, const ImportOptions& opt, bool& found) {
+  found = false;
+  if (opt.matrices_given) return opt.matrices;
+  const std::vector<DmigHeader> headers = dmig_headers(disk, opt.punch);
+  auto has = [&](const std::string& n, int super) {
+    return std::any_of(headers.begin(), headers.end(), [&](const DmigHeader& h) {
+      return h.name == n && (super < 0 || h.super == super);
+    });
+  };
+  if (has(opt.matrices.stiffness, -1) && has(opt.matrices.mass, -1)) return opt.matrices;
+  std::vector<MatrixNames> pairs;
+  for (const DmigHeader& h : headers) {
+    if (h.super == 0 || h.name.size() < 2 || h.name[0] != 'K' || h.name[1] == '4') continue;
+    const std::string mass = "M" + h.name.substr(1);
+    if (has(mass, h.super)) pairs.push_back(MatrixNames{h.name, mass});
+  }
+  if (pairs.size() == 1) {
+    found = true;
+    return pairs.front();
+  }
+  std::string held;
+  for (const DmigHeader& h : headers)
+    held += (held.empty() ? "" : ", ") + h.name +
+            (h.super > 0 ? " (BEGIN SUPER " + std::to_string(h.super) + ")" : "");
+  throw ImportError(opt.punch + ": no DMIG matrices " + opt.matrices.stiffness + " and " +
+                    opt.matrices.mass + " in the file" +
+                    (held.empty() ? std::string(", and no other DMIG matrix")
+                                  : "; it holds " + held + ": name the stiffness and the mass "
+                                                           "matrix with --matrices K,M"));
+}
+
 }  // namespace
 
 ImportSummary import_job(const ImportOptions& opt) {
-  if (opt.bulk.empty()) throw ImportError("no bulk data file");
   RealDisk real_disk;
   Disk& disk = opt.disk != nullptr ? *opt.disk : real_disk;
   ImportSummary s;
   s.punch = opt.punch;
   s.bulk = opt.bulk;
-  s.matrices = opt.matrices;
+  // Without bulk data files the punch file places its own grids.
+  const std::vector<std::string> bulk = opt.bulk.empty() ? std::vector<std::string>{opt.punch}
+                                                         : opt.bulk;
   const std::string stem = stem_of(opt.punch);
   const std::string dir = folder_of(opt.punch);
   s.name = opt.name.empty() ? importer::default_job_name(stem) : opt.name;
   // Never the name of the Nastran job: of the punch file or of a bulk data file.
   std::vector<std::string> fe_names = {stem};
-  for (const std::string& b : opt.bulk) fe_names.push_back(stem_of(b));
+  for (const std::string& b : bulk) fe_names.push_back(stem_of(b));
   for (const std::string& fe : fe_names) {
     const std::string fault =
         importer::job_name_fault(s.name, {fe, "the Nastran job's name", "Nastran"}, dir);
     if (!fault.empty()) throw ImportError("cannot make the kavir job " + s.name + ": " + fault);
   }
 
-  const DmigSet dmig = read_dmig(disk, opt.punch, {opt.matrices.stiffness, opt.matrices.mass});
-  const ASetModel aset = make_aset_model(dmig, read_all_bulk(disk, opt.bulk));
+  s.matrices = matrices_to_read(disk, opt, s.matrices_found);
+  const DmigSet dmig = read_dmig(disk, opt.punch, {s.matrices.stiffness, s.matrices.mass});
+  s.super = dmig.matrices.front().super;
+  s.output_lines = dmig.output_lines;
+  if (dmig.matrices.back().super != s.super)
+    throw ImportError(opt.punch + ": the stiffness matrix " + s.matrices.stiffness + " is of " +
+                      (s.super > 0 ? "superelement " + std::to_string(s.super)
+                                   : std::string("the main bulk data")) +
+                      ", the mass matrix " + s.matrices.mass + " of " +
+                      (dmig.matrices.back().super > 0
+                           ? "superelement " + std::to_string(dmig.matrices.back().super)
+                           : std::string("the main bulk data")) +
+                      ": both must be of one model");
+  const ASetModel aset = make_aset_model(dmig, read_all_bulk(disk, bulk, s.super));
   s.aset_grids = static_cast<int>(aset.grids.size());
   s.model_dofs = 6 * s.aset_grids;
   s.masters = select_master_grids(aset.grids, opt.masters, s.punch);

@@ -13,7 +13,15 @@ std::vector<std::string> summary_lines(const ImportSummary& s) {
   for (const std::string& b : s.bulk) files += ", " + b;
   l.push_back("kavir-nastran " KAVIR_VERSION ": " + files);
   const size_t nm = s.masters.size();
-  l.push_back("Model: " + s.matrices.stiffness + " and " + s.matrices.mass + ", a-set of " +
+  if (s.matrices_found)
+    l.push_back("Matrices: " + s.matrices.stiffness + " and " + s.matrices.mass +
+                ", the punch file's only stiffness and mass matrix of a superelement");
+  if (s.output_lines > 0)
+    l.push_back("Passed over: " + std::to_string(s.output_lines) +
+                " lines of result output in the punch file (VECTOR(PUNCH) and the like)");
+  l.push_back("Model: " + s.matrices.stiffness + " and " + s.matrices.mass +
+              (s.super > 0 ? " of superelement " + std::to_string(s.super) : std::string()) +
+              ", a-set of " +
               std::to_string(s.aset_grids) + " grids, " + std::to_string(s.model_dofs) +
               " degrees of freedom, " + std::to_string(s.slave_dofs) + " condensed, " +
               std::to_string(6 * nm) + " kept at " + std::to_string(nm) + " masters");
@@ -52,6 +60,9 @@ std::string summary_json(const ImportSummary& s) {
   j["punch"] = s.punch;
   j["bulk"] = s.bulk;
   j["matrices"] = {s.matrices.stiffness, s.matrices.mass};
+  j["superelement"] = s.super > 0 ? nlohmann::json(s.super) : nlohmann::json(nullptr);
+  j["matrices_found"] = s.matrices_found;
+  j["output_lines_passed_over"] = s.output_lines;
   j["aset_grids"] = s.aset_grids;
   json masters = json::array();
   for (size_t i = 0; i < s.masters.size(); ++i) {

@@ -253,7 +253,8 @@ TEST(KavirNastranProgram, ExitStatusAndMessages) {
       {"--help", 0, "Usage: kavir-nastran", ""},
       {"--version", 0, "kavir-nastran 1.1", ""},
       {"", 2, "", "kavir-nastran: no punch file"},
-      {"chain.pch", 2, "", "kavir-nastran: no bulk data file"},
+      // Without bulk data the punch file places the grids; this one holds none.
+      {"chain.pch", 1, "", "has no GRID card in chain.pch"},
       {"--neig 11 chain.pch chain.bdf", 2, "", "--neig takes a whole number from 0 to 10"},
       {"--matrices KAAX chain.pch chain.bdf", 2, "", "--matrices takes two matrix names K,M"},
       {"--bogus chain.pch chain.bdf", 2, "", "unknown option --bogus"},
