@@ -16,6 +16,7 @@ constexpr unsigned kAllSix = 0x7e;  // bits 1..6
 // The components of a grid in the matrices, and its first entry there.
 struct GridUse {
   unsigned comps = 0;
+  unsigned in_k = 0, in_m = 0;  // the same, per matrix
   const DmigEntry* first = nullptr;
 };
 
@@ -57,6 +58,7 @@ ASetModel make_aset_model(const DmigSet& dmig, const BulkData& bulk) {
         GridUse& u = used[grid];
         if (u.first == nullptr) u.first = &e;
         u.comps |= 1u << comp;
+        (mat == &k ? u.in_k : u.in_m) |= 1u << comp;
       }
     }
   if (used.empty()) throw ImportError(dmig.files.front() + ": " + both + " hold no entries");
@@ -81,10 +83,20 @@ ASetModel make_aset_model(const DmigSet& dmig, const BulkData& bulk) {
                                         : " (its GRID card at " + bulk.where(card->second.place) +
                                               " removes " + digits(ps) +
                                               " as permanent single-point constraints, PS)";
-    if (u.comps != kAllSix)
-      throw ImportError(at + ": grid " + std::to_string(g) + " has components " + digits(u.comps) +
-                        " in " + both + " but not " + digits(kAllSix & ~u.comps) + ps_note +
+    if (u.comps != kAllSix) {
+      // Each matrix named for what it holds of the grid.
+      const std::string held =
+          u.in_k == u.in_m ? "components " + digits(u.comps) + " in " + both
+          : u.in_m == 0
+              ? "components " + digits(u.in_k) + " in " + k.name + " and no entry in " + m.name
+          : u.in_k == 0
+              ? "components " + digits(u.in_m) + " in " + m.name + " and no entry in " + k.name
+              : "components " + digits(u.in_k) + " in " + k.name + " and " + digits(u.in_m) +
+                    " in " + m.name;
+      throw ImportError(at + ": grid " + std::to_string(g) + " has " + held + " but not " +
+                        digits(kAllSix & ~u.comps) + ps_note +
                         "; every grid needs all six components");
+    }
     if (ps != 0)
       throw ImportError(at + ": grid " + std::to_string(g) + " has all six components in " + both +
                         ps_note.substr(0, ps_note.size() - 1) +

@@ -1,8 +1,7 @@
 #include "nastran/card_reader.h"
 
-#include <cctype>
-
 #include <algorithm>
+#include <cctype>
 
 #include "nastran/import_error.h"
 #include "nastran/numbered_lines.h"
@@ -68,9 +67,9 @@ bool is_begin_bulk(std::string_view l) {
 // after the '$'): "EIGENVECTOR", "DISPLACEMENTS", "REAL OUTPUT", ...
 bool is_output_header(std::string_view c) {
   static constexpr std::string_view kHeads[] = {
-      "EIGENVECTOR",   "DISPLACEMENTS", "VELOCITY",       "ACCELERATION", "SPCF",
-      "MPCF",          "OLOADS",        "ELEMENT STRESS", "ELEMENT FORCE", "ELEMENT STRAIN",
-      "GRID POINT F",  "REAL OUTPUT",   "REAL-IMAGINARY", "MAGNITUDE-PHASE"};
+      "EIGENVECTOR",  "DISPLACEMENTS", "VELOCITY",       "ACCELERATION",   "SPCF",
+      "MPCF",         "OLOADS",        "ELEMENT STRESS", "ELEMENT FORCE",  "ELEMENT STRAIN",
+      "GRID POINT F", "REAL OUTPUT",   "REAL-IMAGINARY", "MAGNITUDE-PHASE"};
   for (const std::string_view h : kHeads)
     if (starts_with_word(c, h)) return true;
   return false;

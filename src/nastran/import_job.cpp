@@ -179,7 +179,6 @@ importer::RigidDecision masters_rigid_modes(const ASetModel& aset,
   return importer::decide_rigid_modes(in, opt.support);
 }
 
-
 // The matrices to read: those named, KAAX and MAAX when the punch holds
 // them, else the one pair of a stiffness matrix K<x> and a mass matrix M<x>
 // (one suffix x, not 4...: K4 is structural damping) in a superelement
@@ -213,8 +212,9 @@ MatrixNames matrices_to_read(Disk& disk, const ImportOptions& opt, bool& found) 
   throw ImportError(opt.punch + ": no DMIG matrices " + opt.matrices.stiffness + " and " +
                     opt.matrices.mass + " in the file" +
                     (held.empty() ? std::string(", and no other DMIG matrix")
-                                  : "; it holds " + held + ": name the stiffness and the mass "
-                                                           "matrix with --matrices K,M"));
+                                  : "; it holds " + held +
+                                        ": name the stiffness and the mass "
+                                        "matrix with --matrices K,M"));
 }
 
 }  // namespace
@@ -226,8 +226,8 @@ ImportSummary import_job(const ImportOptions& opt) {
   s.punch = opt.punch;
   s.bulk = opt.bulk;
   // Without bulk data files the punch file places its own grids.
-  const std::vector<std::string> bulk = opt.bulk.empty() ? std::vector<std::string>{opt.punch}
-                                                         : opt.bulk;
+  const std::vector<std::string> bulk =
+      opt.bulk.empty() ? std::vector<std::string>{opt.punch} : opt.bulk;
   const std::string stem = stem_of(opt.punch);
   const std::string dir = folder_of(opt.punch);
   s.name = opt.name.empty() ? importer::default_job_name(stem) : opt.name;

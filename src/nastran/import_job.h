@@ -16,7 +16,7 @@
 namespace kavir::nastran {
 
 struct ImportOptions {
-  std::string punch;              // the DMIG matrices
+  std::string punch;  // the DMIG matrices
   // The grids: the bulk data files; none for the punch file itself (an
   // external superelement's punch holds its grids).
   std::vector<std::string> bulk;
@@ -24,10 +24,10 @@ struct ImportOptions {
   // file. Empty: PUNCH_kavir (PUNCH the punch file's base name). Never the
   // base name of the punch or a bulk data file (the Nastran job's name).
   std::string name;
-  MatrixNames matrices;      // --matrices K,M
+  MatrixNames matrices;         // --matrices K,M
   bool matrices_given = false;  // --matrices was given: no others are looked for
-  std::string masters;       // --masters list, empty for every grid of the a-set
-  std::string mass_summary;  // --mass-summary FILE, empty for none
+  std::string masters;          // --masters list, empty for every grid of the a-set
+  std::string mass_summary;     // --mass-summary FILE, empty for none
   importer::RunOptions run;
   Disk* disk = nullptr;    // where the files are read and written (the machine's disk when null)
   int dense_limit = 3000;  // the a-set's eigenvalues by a dense solve up to this order
@@ -39,9 +39,9 @@ struct ImportSummary : importer::JobSummary {
   std::string punch;  // file names as given
   std::vector<std::string> bulk;
   MatrixNames matrices;
-  int super = 0;                  // their BEGIN SUPER section, 0 for the main bulk data
-  bool matrices_found = false;    // taken as the punch's only superelement pair
-  int output_lines = 0;           // lines of result output in the punch file, passed over
+  int super = 0;                // their BEGIN SUPER section, 0 for the main bulk data
+  bool matrices_found = false;  // taken as the punch's only superelement pair
+  int output_lines = 0;         // lines of result output in the punch file, passed over
   int aset_grids = 0;
   std::vector<int> masters;                // grid ids
   std::vector<Eigen::Vector3d> positions;  // basic

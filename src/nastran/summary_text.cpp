@@ -21,10 +21,10 @@ std::vector<std::string> summary_lines(const ImportSummary& s) {
                 " lines of result output in the punch file (VECTOR(PUNCH) and the like)");
   l.push_back("Model: " + s.matrices.stiffness + " and " + s.matrices.mass +
               (s.super > 0 ? " of superelement " + std::to_string(s.super) : std::string()) +
-              ", a-set of " +
-              std::to_string(s.aset_grids) + " grids, " + std::to_string(s.model_dofs) +
-              " degrees of freedom, " + std::to_string(s.slave_dofs) + " condensed, " +
-              std::to_string(6 * nm) + " kept at " + std::to_string(nm) + " masters");
+              ", a-set of " + std::to_string(s.aset_grids) + " grids, " +
+              std::to_string(s.model_dofs) + " degrees of freedom, " +
+              std::to_string(s.slave_dofs) + " condensed, " + std::to_string(6 * nm) + " kept at " +
+              std::to_string(nm) + " masters");
   l.push_back("Masters (grid, position in basic):");
   for (size_t i = 0; i < nm; ++i) {
     char buf[160];

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <numeric>
 #include <regex>
 #include <sstream>
 
@@ -202,6 +203,102 @@ void write_chain(const fs::path& dir) {
   write_file(dir / "chain.pch", c.punch);
   write_file(dir / "chain.bdf", c.bulk);
   write_file(dir / "mass.txt", c.mass);
+}
+
+// The punch of an external superelement: its grids and its matrices K10 and
+// M10 inside BEGIN SUPER 10, beside an output transformation matrix, another
+// superelement's grids at other places, and eigenvectors punched after the
+// matrices. Read without bulk data files and without --matrices.
+TEST(KavirNastranImport, AnExternalSuperelementsPunch) {
+  const int n = 60;
+  std::vector<NastranGrid> grids, elsewhere;
+  for (int i = 0; i < n; ++i) grids.push_back({10 * (i + 1), Eigen::Vector3d(i, 0, 0)});
+  for (int i = 0; i < n; ++i) elsewhere.push_back({10 * (i + 1), Eigen::Vector3d(0, i, 7)});
+  Eigen::MatrixXd K = Eigen::MatrixXd::Zero(6 * n, 6 * n);
+  for (int i = 0; i + 1 < n; ++i)
+    for (int c = 0; c < 6; ++c) {
+      const int a = 6 * i + c, b = 6 * (i + 1) + c;
+      K(a, a) += 1e3;
+      K(b, b) += 1e3;
+      K(a, b) -= 1e3;
+      K(b, a) -= 1e3;
+    }
+  for (int c = 0; c < 6; ++c) K(c, c) += 1e3;
+  const Eigen::MatrixXd M = Eigen::MatrixXd::Identity(6 * n, 6 * n);
+  // The cards between BEGIN BULK and ENDDATA of a bulk data file.
+  auto cards = [](const std::string& bulk) {
+    const size_t begin = bulk.find("BEGIN BULK\n") + 11, end = bulk.find("ENDDATA");
+    return bulk.substr(begin, end - begin);
+  };
+  const std::string eigenvectors =
+      "$TITLE   = MODES                                                               1\n"
+      "$EIGENVECTOR                                                                   2\n"
+      "$REAL OUTPUT                                                                   3\n"
+      "$SUBCASE ID =           1                                                      4\n"
+      "$EIGENVALUE =  3.9478418E+01  MODE =     1                                     5\n"
+      "        10       G      0.000000E+00      0.000000E+00      1.000000E+00       6\n"
+      "-CONT-                  0.000000E+00      0.000000E+00      0.000000E+00       7\n"
+      "        20       G      0.000000E+00      0.000000E+00      9.000000E-01       8\n"
+      "-CONT-                  0.000000E+00      0.000000E+00      0.000000E+00       9\n";
+  const std::string punch =
+      "$ PUNCH FILE FOR EXTERNAL SUPERELEMENT 10\nBEGIN SUPER       10\n" +
+      cards(nastran_bulk(grids, {}, NastranField::kSmall)) +
+      nastran_dmig("K10", grids, {}, K.sparseView(), {}) +
+      nastran_dmig("M10", grids, {}, M.sparseView(), {}) +
+      "DMIG    MUG1T   0       9       1       0\n" + eigenvectors + "BEGIN SUPER = 20\n" +
+      cards(nastran_bulk(elsewhere, {}, NastranField::kSmall));
+  MemoryDisk disk;
+  disk.files["se/se10.pch"] = punch;
+  disk.files["se/mass.txt"] = "mass 60\ncog 29.5 0 0\ninertia 0 18000 18000 0 0 0\n";
+  nastran::ImportOptions opt;
+  opt.punch = "se/se10.pch";
+  opt.masters = "10-100";
+  opt.mass_summary = "se/mass.txt";
+  opt.disk = &disk;
+  const nastran::ImportSummary s = nastran::import_job(opt);
+  EXPECT_EQ(s.matrices.stiffness, "K10");
+  EXPECT_EQ(s.matrices.mass, "M10");
+  EXPECT_TRUE(s.matrices_found);
+  EXPECT_EQ(s.super, 10);
+  EXPECT_EQ(s.output_lines, 4);
+  EXPECT_EQ(s.aset_grids, n);
+  // The grids of superelement 10, not those of 20.
+  ASSERT_EQ(s.positions.size(), 10u);
+  EXPECT_EQ(s.positions[3], Eigen::Vector3d(3, 0, 0));
+  const std::vector<std::string> lines = nastran::summary_lines(s);
+  const std::string text = std::accumulate(lines.begin(), lines.end(), std::string(),
+                                           [](std::string a, const std::string& b) {
+                                             return std::move(a) + b + "\n";
+                                           });
+  EXPECT_NE(text.find("Matrices: K10 and M10, the punch file's only stiffness and mass matrix "
+                      "of a superelement"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Model: K10 and M10 of superelement 10, a-set of 60 grids"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("Passed over: 4 lines of result output"), std::string::npos) << text;
+
+  // Two superelements with a pair each: the user names the matrices.
+  disk.files["se/two.pch"] = punch + nastran_dmig("K20", elsewhere, {}, K.sparseView(), {}) +
+                             nastran_dmig("M20", elsewhere, {}, M.sparseView(), {});
+  opt.punch = "se/two.pch";
+  try {
+    nastran::import_job(opt);
+    ADD_FAILURE() << "imported";
+  } catch (const nastran::ImportError& e) {
+    EXPECT_NE(std::string(e.what()).find("it holds K10 (BEGIN SUPER 10), M10 (BEGIN SUPER 10), "
+                                         "MUG1T (BEGIN SUPER 10), K20 (BEGIN SUPER 20)"),
+              std::string::npos)
+        << e.what();
+    EXPECT_NE(std::string(e.what()).find("with --matrices K,M"), std::string::npos) << e.what();
+  }
+  opt.matrices = {"K20", "M20"};
+  opt.matrices_given = true;
+  const nastran::ImportSummary s20 = nastran::import_job(opt);
+  EXPECT_EQ(s20.super, 20);
+  EXPECT_FALSE(s20.matrices_found);
+  EXPECT_EQ(s20.positions[3], Eigen::Vector3d(0, 3, 7));
 }
 
 // The whole import on files in memory, the bulk data in an included file and

@@ -143,5 +143,48 @@ TEST(RealNastranModels, AFreeWingIsFreeWhateverTheMasters) {
   }
 }
 
+// Punch files in the forms other writers give them: what kavir-nastran
+// does with each.
+TEST(RealNastranModels, PunchFormsOfOtherWriters) {
+  struct Case {
+    const char* folder;
+    const char* punch;
+    const char* bulk;  // null: the punch file places its grids
+    const char* masters;
+    const char* refusal;  // a part of the message
+  };
+  const Case cases[] = {
+      // An external superelement (MSC Nastran 2019): K10 and M10 found in
+      // BEGIN SUPER 10, its grids read there; the bar's rotation about its
+      // own axis has neither stiffness nor mass, named by its grid.
+      {"barmat", "barmat.pch", nullptr, nullptr,
+       "the a-set has 1 motion(s) with neither stiffness nor mass, moving most the grid 1"},
+      {"barmat", "barmat.pch", "barmat.dat", "1,2",
+       "the a-set has 1 motion(s) with neither stiffness nor mass, moving most the grid 1"},
+      // Pinned ends (Simcenter Nastran): the end grid's rotations are in the
+      // stiffness only; each matrix is named for what it holds.
+      {"femapbeam", "beam.pch", "beam.dat", nullptr,
+       "grid 1 has components 456 in KAAX and no entry in MAAX but not 123"},
+      {"pend", "n1.pch", "n1.bdf", nullptr,
+       "grid 4 has components 456 in KAAX and MAAX but not 123"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.folder) + "/" + c.punch);
+    const fs::path dir = temp_dir(std::string("real_") + c.folder);
+    for (const auto& f : fs::directory_iterator(kModels / "nastran" / c.folder))
+      fs::copy_file(f.path(), dir / f.path().filename(), fs::copy_options::overwrite_existing);
+    nastran::ImportOptions opt;
+    opt.punch = (dir / c.punch).string();
+    if (c.bulk != nullptr) opt.bulk = {(dir / c.bulk).string()};
+    if (c.masters != nullptr) opt.masters = c.masters;
+    try {
+      nastran::import_job(opt);
+      ADD_FAILURE() << "imported";
+    } catch (const importer::ImportError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace kavir::testing
