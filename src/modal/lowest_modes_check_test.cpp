@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <memory>
 
+#include "job_store.h"
 #include "modal/lowest_modes.h"
 #include "modal/lowest_modes_blocks.h"
 #include "modal/mass_matrix.h"
 #include "modal/modal_check.h"
 #include "modal/rigid_modes.h"
-#include "job_store.h"
 
 namespace kavir {
 namespace {

@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <string>
 
+#include "frame_model.h"
 #include "modal/lowest_modes_blocks.h"
 #include "modal/lowest_modes_partial.h"
 #include "modal/rigid_modes.h"
-#include "frame_model.h"
 
 namespace kavir {
 namespace {

@@ -240,13 +240,13 @@ TEST(KavirNastranImport, AnExternalSuperelementsPunch) {
       "-CONT-                  0.000000E+00      0.000000E+00      0.000000E+00       7\n"
       "        20       G      0.000000E+00      0.000000E+00      9.000000E-01       8\n"
       "-CONT-                  0.000000E+00      0.000000E+00      0.000000E+00       9\n";
-  const std::string punch =
-      "$ PUNCH FILE FOR EXTERNAL SUPERELEMENT 10\nBEGIN SUPER       10\n" +
-      cards(nastran_bulk(grids, {}, NastranField::kSmall)) +
-      nastran_dmig("K10", grids, {}, K.sparseView(), {}) +
-      nastran_dmig("M10", grids, {}, M.sparseView(), {}) +
-      "DMIG    MUG1T   0       9       1       0\n" + eigenvectors + "BEGIN SUPER = 20\n" +
-      cards(nastran_bulk(elsewhere, {}, NastranField::kSmall));
+  const std::string punch = "$ PUNCH FILE FOR EXTERNAL SUPERELEMENT 10\nBEGIN SUPER       10\n" +
+                            cards(nastran_bulk(grids, {}, NastranField::kSmall)) +
+                            nastran_dmig("K10", grids, {}, K.sparseView(), {}) +
+                            nastran_dmig("M10", grids, {}, M.sparseView(), {}) +
+                            "DMIG    MUG1T   0       9       1       0\n" + eigenvectors +
+                            "BEGIN SUPER = 20\n" +
+                            cards(nastran_bulk(elsewhere, {}, NastranField::kSmall));
   MemoryDisk disk;
   disk.files["se/se10.pch"] = punch;
   disk.files["se/mass.txt"] = "mass 60\ncog 29.5 0 0\ninertia 0 18000 18000 0 0 0\n";
@@ -266,10 +266,9 @@ TEST(KavirNastranImport, AnExternalSuperelementsPunch) {
   ASSERT_EQ(s.positions.size(), 10u);
   EXPECT_EQ(s.positions[3], Eigen::Vector3d(3, 0, 0));
   const std::vector<std::string> lines = nastran::summary_lines(s);
-  const std::string text = std::accumulate(lines.begin(), lines.end(), std::string(),
-                                           [](std::string a, const std::string& b) {
-                                             return std::move(a) + b + "\n";
-                                           });
+  const std::string text =
+      std::accumulate(lines.begin(), lines.end(), std::string(),
+                      [](std::string a, const std::string& b) { return std::move(a) + b + "\n"; });
   EXPECT_NE(text.find("Matrices: K10 and M10, the punch file's only stiffness and mass matrix "
                       "of a superelement"),
             std::string::npos)
