@@ -29,7 +29,9 @@ std::string usage() {
       "\n"
       "  --job NAME       the kavir job's name (default JOB_kavir); never JOB itself,\n"
       "                   whose .dat is CalculiX's\n"
-      "  --masters NSET   only the rigid bodies whose REF NODE is in node set NSET\n" +
+      "  --masters NSET   only the rigid bodies whose REF NODE is in node set NSET\n"
+      "  --renumber       number the job's nodes 1..N in the masters' order (done\n"
+      "                   anyway for a REF NODE above 999999); the summary maps them\n" +
       kavir::importer::run_options_usage(20) +
       "  --no-full        do not compute the whole model's frequencies\n"
       "  --full-limit N   compute them only up to N degrees of freedom (default 200000)\n" +
@@ -72,6 +74,10 @@ int main(int argc, char** argv) {
     }
     if (kavir::importer::read_int_option(ints, argc, argv, i, fault)) {
       if (!fault.empty()) return bad_usage(fault);
+      continue;
+    }
+    if (a == "--renumber") {
+      opt.renumber = true;
       continue;
     }
     if (a == "--masters") {

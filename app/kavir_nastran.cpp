@@ -38,6 +38,8 @@ std::string usage() {
       "                      one stiffness and mass matrix of a BEGIN SUPER section)\n"
       "  --masters GRIDS     the master grids, e.g. 10,20-25 (default: every grid of\n"
       "                      the a-set, at most 50)\n"
+      "  --renumber          number the job's nodes 1..N in the masters' order (done\n"
+      "                      anyway for a grid id above 999999); the summary maps them\n"
       "  --mass-summary FILE the mass summary of a supported model (mass, cog, inertia)\n" +
       kavir::importer::run_options_usage(23) + kavir::importer::support_usage(23) +
       kavir::importer::closing_usage(23);
@@ -90,6 +92,10 @@ int main(int argc, char** argv) {
     }
     if (kavir::importer::read_int_option(ints, argc, argv, i, fault)) {
       if (!fault.empty()) return bad_usage(fault);
+      continue;
+    }
+    if (a == "--renumber") {
+      opt.renumber = true;
       continue;
     }
     if (a == "--masters") {

@@ -66,6 +66,8 @@ ImportSummary import_job(const ImportOptions& opt) {
   auto t0 = Clock::now();
   const Deck deck = read_deck(disk, inp);
   s.masters = select_masters(deck, opt.masters_set);
+  for (const Master& m : s.masters) s.node_ids.push_back(m.ref_node);
+  s.nodes = importer::job_node_numbers(s.node_ids, opt.renumber);
   check_ccx_output(disk, deck, opt.job, {sti, mas, dof});
   FullModel full;
   {
@@ -131,7 +133,7 @@ ImportSummary import_job(const ImportOptions& opt) {
       "Model " + s.deck + ", condensed onto " + std::to_string(nmass) + " masters",
       "Written by kavir-ccx " KAVIR_VERSION " from the CalculiX matrices of the model"};
   const importer::JobFiles files = importer::make_job_files(
-      s.name, model.numbers, pos, s.mass, red.K, modes.lambda, modes.vectors, opt.run, titles);
+      s.name, s.nodes.listed, pos, s.mass, red.K, modes.lambda, modes.vectors, opt.run, titles);
   s.neig = files.neig;
   s.printed = files.printed;
   importer::check_written_job(s, files, red.M, modes.lambda);

@@ -30,6 +30,7 @@ struct ImportOptions {
   // of kavir's has the name of one that CalculiX reads or writes.
   std::string name;
   std::string masters_set;  // --masters NSET, empty for all
+  bool renumber = false;    // --renumber: the job's nodes 1..N whatever the REF NODEs
   RunOptions run;
   // Where CalculiX's files are read and the job's files written (the
   // machine's disk when null).

@@ -149,12 +149,6 @@ std::vector<Master> select_masters(const Deck& deck, const std::string& only_set
                       "NSET");
   std::vector<Master> out;
   for (const auto* c : cards) {
-    // The listing's node number field holds six digits.
-    if (c->ref_node > kMaxListedNode)
-      throw ImportError(where(*c) + ": REF NODE " + std::to_string(c->ref_node) +
-                        " does not fit the listing's six-digit node number field; renumber it "
-                        "to " +
-                        std::to_string(kMaxListedNode) + " or below");
     const auto node = deck.nodes.find(c->ref_node);
     if (node == deck.nodes.end())
       throw ImportError(where(*c) + ": REF NODE " + std::to_string(c->ref_node) +

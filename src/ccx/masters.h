@@ -23,13 +23,11 @@ struct Master {
 };
 
 inline constexpr int kMaxMasters = 50;
-// The largest node number the listings can hold (six digits).
-inline constexpr int kMaxListedNode = 999999;
 
 // Masters in deck order; with only_set non-empty, only those whose REF NODE
 // is in that node set. Throws ImportError when there is none, when a card
 // lacks REF NODE or ROT NODE or names an undefined node set, when a master
-// has no coordinates, a number above kMaxListedNode, is named twice or shares
+// has no coordinates, is named twice or shares
 // patch nodes with another, and when there are more than kMaxMasters.
 std::vector<Master> select_masters(const Deck& deck, const std::string& only_set);
 

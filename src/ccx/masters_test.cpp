@@ -99,12 +99,6 @@ TEST(SelectMasters, BadDecks) {
        "job.inp line 7: *RIGID BODY on P2 without REF NODE"},
       {"undefined_set", [](Deck& d) { d.rigid_bodies[1].set = "NOSUCH"; }, "",
        "job.inp line 7: node set NOSUCH of the *RIGID BODY card is not defined"},
-      {"node_number_too_wide",
-       [](Deck& d) {
-         d.nodes[1000000] = Eigen::Vector3d::Zero();
-         d.rigid_bodies[2].ref_node = 1000000;
-       },
-       "", "job.inp line 8: REF NODE 1000000 does not fit the listing's six-digit"},
       {"ref_without_coordinates", [](Deck& d) { d.nodes.erase(103); }, "",
        "job.inp line 7: REF NODE 103 of the *RIGID BODY card has no coordinates"},
       {"same_ref_twice", [](Deck& d) { d.rigid_bodies[1].ref_node = 101; }, "",

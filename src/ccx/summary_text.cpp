@@ -21,6 +21,8 @@ std::vector<std::string> summary_lines(const ImportSummary& s) {
                   m.rot_node, m.set.c_str(), m.pos.x(), m.pos.y(), m.pos.z());
     l.push_back(buf);
   }
+  for (const std::string& n : importer::node_number_lines(s.nodes, s.node_ids, "REF NODE"))
+    l.push_back(n);
   if (s.mass_from_matrices)
     l.push_back(
         "Free model: the mass summary is R'M R of the model's mass matrix (R the six "

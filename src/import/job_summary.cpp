@@ -192,6 +192,16 @@ void add_json(nlohmann::json& j, const JobSummary& s) {
     missed.push_back({{"k", k}, {"eigenvalue", lambda}, {"hz", hz(lambda)}});
   j["full_missed"] = missed;
   j["written_shift"] = s.written_shift;
+  // The job's node numbers against the FE ids, when they differ.
+  j["renumbered"] = s.nodes.renumbered;
+  if (s.nodes.renumbered) {
+    json map = json::array();
+    for (size_t i = 0; i < s.node_ids.size() && i < s.nodes.listed.size(); ++i)
+      map.push_back({{"node", s.nodes.listed[i]}, {"fe_id", s.node_ids[i]}});
+    j["node_map"] = map;
+  } else {
+    j["node_map"] = nullptr;
+  }
   j["neig"] = s.neig;
   j["files"] = s.files;
 }

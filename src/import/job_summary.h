@@ -11,6 +11,7 @@
 
 #include "fe_listings/listings.h"
 #include "import/mass_props.h"
+#include "import/node_numbers.h"
 #include "import/rigid_check.h"
 #include "import/rigid_decision.h"
 
@@ -42,6 +43,9 @@ struct JobSummary {
   std::vector<double> written_shift;
   listings::Printed printed;       // the listings' values as a reader gets them
   std::vector<std::string> files;  // written, full names
+  // The masters' FE ids and the node numbers the listings give them.
+  std::vector<int> node_ids;
+  NodeNumbers nodes;
 };
 
 // Frequency in Hz of an eigenvalue omega^2 (0 for a negative one).

@@ -257,6 +257,8 @@ ImportSummary import_job(const ImportOptions& opt) {
   s.aset_grids = static_cast<int>(aset.grids.size());
   s.model_dofs = 6 * s.aset_grids;
   s.masters = select_master_grids(aset.grids, opt.masters, s.punch);
+  s.node_ids = s.masters;
+  s.nodes = importer::job_node_numbers(s.masters, opt.renumber);
   const int nm = static_cast<int>(s.masters.size());
 
   // The masters' model: the a-set itself, or its condensation onto them.
@@ -323,7 +325,7 @@ ImportSummary import_job(const ImportOptions& opt) {
       "Written by kavir-nastran " KAVIR_VERSION " from the matrices " + opt.matrices.stiffness +
           ", " + opt.matrices.mass};
   const importer::JobFiles files =
-      importer::make_job_files(s.name, model.numbers, model.pos, s.mass, model.K, modes.lambda,
+      importer::make_job_files(s.name, s.nodes.listed, model.pos, s.mass, model.K, modes.lambda,
                                modes.vectors, opt.run, titles);
   s.neig = files.neig;
   s.printed = files.printed;

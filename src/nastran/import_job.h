@@ -26,6 +26,7 @@ struct ImportOptions {
   std::string name;
   MatrixNames matrices;         // --matrices K,M
   bool matrices_given = false;  // --matrices was given: no others are looked for
+  bool renumber = false;        // --renumber: the job's nodes 1..N whatever the grid ids
   std::string masters;          // --masters list, empty for every grid of the a-set
   std::string mass_summary;     // --mass-summary FILE, empty for none
   importer::RunOptions run;

@@ -81,11 +81,6 @@ std::vector<int> select_master_grids(const std::vector<int>& aset_grids, const s
                         " grids, more than the " + std::to_string(kMaxMasters) +
                         " masters kavir takes");
   }
-  for (int g : masters)
-    if (g > kMaxListedGrid)
-      throw ImportError("grid " + std::to_string(g) +
-                        " cannot be a master: the listings hold grid ids up to " +
-                        std::to_string(kMaxListedGrid));
   return masters;
 }
 

@@ -9,8 +9,6 @@ namespace kavir::nastran {
 
 // The most masters a kavir job takes.
 inline constexpr int kMaxMasters = 50;
-// The largest grid id the listings can hold (six digits).
-inline constexpr int kMaxListedGrid = 999999;
 
 // A --masters list: ids and ranges A-B (A <= B) separated by commas, blanks
 // allowed around them; a single id as the range A-A.
@@ -26,8 +24,8 @@ std::vector<GridRange> parse_master_grids(const std::string& list);
 // The masters among the a-set's grids (ascending): those of the list, or
 // every grid when the list is empty. Throws ImportError for an id of the
 // list that is not a grid of the a-set, a list that takes no grid of it,
-// more than kMaxMasters masters (saying to choose them with --masters when
-// none were given) and a grid id above kMaxListedGrid.
+// and more than kMaxMasters masters (saying to choose them with --masters
+// when none were given).
 std::vector<int> select_master_grids(const std::vector<int>& aset_grids, const std::string& list,
                                      const std::string& punch);
 

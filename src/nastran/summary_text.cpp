@@ -33,6 +33,8 @@ std::vector<std::string> summary_lines(const ImportSummary& s) {
                   x.y(), x.z());
     l.push_back(buf);
   }
+  for (const std::string& n : importer::node_number_lines(s.nodes, s.masters, "grid"))
+    l.push_back(n);
   if (s.massless > 0)
     l.push_back("Without mass: " + std::to_string(s.massless) +
                 " degrees of freedom of the masters, condensed statically for the eigenvalues");

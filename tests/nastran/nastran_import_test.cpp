@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <numeric>
 #include <regex>
 #include <sstream>
@@ -177,10 +178,11 @@ struct Chain {
   std::string punch, bulk, mass;
 };
 
-Chain chain() {
+// Grid ids first, first + step, ...
+Chain chain(int first = 10, int step = 10) {
   const int n = 60;
   std::vector<NastranGrid> grids;
-  for (int i = 0; i < n; ++i) grids.push_back({10 * (i + 1), Eigen::Vector3d(i, 0, 0)});
+  for (int i = 0; i < n; ++i) grids.push_back({first + step * i, Eigen::Vector3d(i, 0, 0)});
   Eigen::MatrixXd K = Eigen::MatrixXd::Zero(6 * n, 6 * n);
   for (int i = 0; i + 1 < n; ++i)
     for (int c = 0; c < 6; ++c) {
@@ -298,6 +300,48 @@ TEST(KavirNastranImport, AnExternalSuperelementsPunch) {
   EXPECT_EQ(s20.super, 20);
   EXPECT_FALSE(s20.matrices_found);
   EXPECT_EQ(s20.positions[3], Eigen::Vector3d(0, 3, 7));
+}
+
+// Grid ids beyond the node listing's six digits (an aircraft model's wing
+// grids from 10002001): the job's nodes are numbered 1..N in the masters'
+// order, and the summary and its JSON give the map; --renumber does the same
+// for ids that fit.
+TEST(KavirNastranImport, GridIdsThatDoNotFitTheListing) {
+  for (const bool wide : {true, false}) {
+    SCOPED_TRACE(wide ? "ids from 10002001" : "--renumber");
+    const Chain c = wide ? chain(10002001, 1000) : chain();
+    MemoryDisk disk;
+    disk.files["chain.pch"] = c.punch;
+    disk.files["chain.bdf"] = c.bulk;
+    disk.files["mass.txt"] = c.mass;
+    nastran::ImportOptions opt;
+    opt.punch = "chain.pch";
+    opt.bulk = {"chain.bdf"};
+    opt.masters = wide ? "10002001-10011001" : "10-100";
+    opt.mass_summary = "mass.txt";
+    opt.renumber = !wide;
+    opt.disk = &disk;
+    const nastran::ImportSummary s = nastran::import_job(opt);
+    ASSERT_EQ(s.masters.size(), 10u);
+    EXPECT_TRUE(s.nodes.renumbered);
+    EXPECT_EQ(s.nodes.listed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10}));
+    // The node listing carries 1..10 in columns 3-8.
+    const std::string& nodes = disk.files["chain_kavir_n.lis"];
+    EXPECT_EQ(nodes.rfind("       1  ", 0), 0u) << nodes;
+    EXPECT_NE(nodes.find("\n      10  "), std::string::npos) << nodes;
+    EXPECT_EQ(nodes.find(wide ? "10002001" : "     100  "), std::string::npos) << nodes;
+    const nlohmann::json j = nlohmann::json::parse(disk.files["chain_kavir_nastran.json"]);
+    EXPECT_EQ(j["renumbered"], true);
+    EXPECT_EQ(j["node_map"][9]["node"], 10);
+    EXPECT_EQ(j["node_map"][9]["fe_id"], wide ? 10011001 : 100);
+    const std::vector<std::string> lines = nastran::summary_lines(s);
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        wide ? std::string("  1 = 10002001, 2 = 10003001, 3 = 10004001, "
+                                           "4 = 10005001, 5 = 10006001,")
+                             : std::string("  1 = 10, 2 = 20, 3 = 30, 4 = 40, 5 = 50, 6 = 60, "
+                                           "7 = 70, 8 = 80, 9 = 90,")),
+              lines.end());
+  }
 }
 
 // The whole import on files in memory, the bulk data in an included file and

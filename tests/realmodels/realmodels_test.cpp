@@ -3,9 +3,11 @@
 // Nastran punch files through kavir-nastran.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -94,6 +96,39 @@ TEST(RealCcxModels, JudgedByTheirOwnData) {
       EXPECT_LT(f, 1.25 * 18.89);
     }
   }
+}
+
+// A REF NODE beyond the node listing's six digits (dloadlinI with its first
+// master's REF NODE 189 numbered 10000189): the job's nodes are numbered 1..8
+// in the masters' order, the summary gives the map.
+TEST(RealCcxModels, ARefNodeBeyondTheListing) {
+  if (!have_ccx()) GTEST_SKIP() << "ccx (Debian package calculix-ccx) is not installed";
+  const fs::path dir = temp_dir("real_bigref");
+  std::ifstream in(kModels / "ccx" / "dloadlinI.inp", std::ios::binary);
+  std::string deck((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  for (const auto& [from, to] : {std::pair<std::string, std::string>{"\n189, ", "\n10000189, "},
+                                 {"REF NODE=189,", "REF NODE=10000189,"}}) {
+    const size_t at = deck.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    deck.replace(at, from.size(), to);
+  }
+  std::ofstream(dir / "bigref.inp", std::ios::binary) << deck;
+  std::string log;
+  ASSERT_TRUE(run_ccx(dir, "bigref", &log)) << log;
+  ccx::ImportOptions opt;
+  opt.job = (dir / "bigref").string();
+  const ccx::ImportSummary s = ccx::import_job(opt);
+  EXPECT_TRUE(s.nodes.renumbered);
+  EXPECT_EQ(s.nodes.listed, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8}));
+  ASSERT_FALSE(s.node_ids.empty());
+  EXPECT_EQ(s.node_ids[0], 10000189);
+  const std::vector<std::string> lines = ccx::summary_lines(s);
+  EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "  1 = 10000189, 2 = 191, 3 = 193, 4 = 195, 5 = 197, 6 = 199, 7 = 201, "
+                      "8 = 203"),
+            lines.end());
+  // kavir runs the job as written.
+  EXPECT_EQ(run_kavir(dir, s.name)["return_code"], 0);
 }
 
 const char* const kWingMasters = "101,103,105,201,203,205,1010,1040,1070,1090,2010";
