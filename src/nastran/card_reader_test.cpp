@@ -136,6 +136,11 @@ TEST(ReadCards, BadInput) {
        "CORD2R  5       0       0.      0.      0.      0.      0.      1.      +C1\n"
        "GRID    1               1.      2.      3.\n",
        "1: CORD2R: field 10 (\"+C1\") calls for a continuation line, which does not follow"},
+      // Field 10 from column 73 on: a marker there alone, on a line of
+      // exactly 73 characters, still calls for a continuation.
+      {"a marker in column 73 of a 73-character line",
+       "GRID    1       0       1.      2.      3.                              +\n",
+       "1: GRID: field 10 (\"+\") calls for a continuation line, but the file ends"},
       {"the file ends before the continuation",
        "CORD2R  5       0       0.      0.      0.      0.      0.      1.      +C1\n",
        "1: CORD2R: field 10 (\"+C1\") calls for a continuation line, but the file ends"},

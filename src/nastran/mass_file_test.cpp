@@ -56,6 +56,10 @@ TEST(ReadMassFile, BadFiles) {
       {"a keyword twice", "mass 2.5\nMass 2.5\n", nullptr, " line 2: mass is given a second time"},
       {"too few numbers", "mass 2.5\ncog 1 2\n", nullptr, " line 2: cog takes 3 numbers, not 2"},
       {"a number out of range", "mass 1e999\n", nullptr, " line 1: '1e999' is not a finite real"},
+      // A number with a unit or a decimal comma after it is no number.
+      {"a unit after the number", "mass 2.5kg\n", nullptr, " line 1: '2.5kg' is not a finite real"},
+      {"a decimal comma", "mass 2.5\ncog 1,5 0 0\n", nullptr,
+       " line 2: '1,5' is not a finite real"},
       {"a keyword missing", "mass 2.5\ncog 0 0 0\n", nullptr, ": no inertia line"},
       {"no mass", "mass 0\ncog 0 0 0\ninertia 1 1 1 0 0 0\n", nullptr, ": the mass is not above 0"},
   };

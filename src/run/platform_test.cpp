@@ -156,6 +156,14 @@ TEST(Disks, StopAtTheFirstLineLongerThanTheBound) {
        66000,
        {"a"},
        over},
+      // A line of the bound whose CR is the last byte of the first block
+      // (65536 bytes) and its LF the first of the next: the CR is no part of
+      // the line, which is not too long.
+      {"a line of the bound, its CR LF across the block end",
+       std::string(65535, 'y') + "\r\nb\n",
+       65535,
+       {std::string(65535, 'y'), "b"},
+       ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.title);
@@ -290,7 +298,16 @@ TEST(RealDisk, ALockFollowsTheFileAtTheName) {
         name, [&] { ++waited; }, nullptr);
     locked = true;
   });
-  while (waited == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The second lock must wait for the first; should it be taken at once
+  // (a lock that does not exclude), the test fails instead of waiting on.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (waited == 0 && !locked && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  if (waited == 0) {
+    first.reset();  // lets a lock still waiting go on, so that the thread ends
+    t.join();
+    FAIL() << "the second lock did not wait for the first";
+  }
 
   auto w = disk.create(name, &why);
   ASSERT_NE(w, nullptr) << why;
