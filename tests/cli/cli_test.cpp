@@ -54,6 +54,21 @@ TEST(Cli, MissingControlFileWithJobArgument) {
   EXPECT_EQ(read_file(d.path / "nojob.err"), " -1\n");
 }
 
+// The exit status tells failure only when the environment asks for it.
+TEST(Cli, ExitStatusOnRequest) {
+  TempDir d;
+  struct Case {
+    const char* env;
+    int status;
+  };
+  const Case cases[] = {{"", 0}, {"KAVIR_EXIT_STATUS=0 ", 0}, {"KAVIR_EXIT_STATUS=1 ", 2}};
+  for (const Case& c : cases) {
+    Result r = run(std::string("cd ") + d.path.string() + " && " + c.env + KAVIR_EXE + " nojob");
+    EXPECT_EQ(r.exit_status, c.status) << c.env;
+    EXPECT_EQ(read_file(d.path / "nojob.err"), " -1\n");
+  }
+}
+
 TEST(Cli, JobInAnotherDirectoryKeepsItsFilesThere) {
   TempDir d;
   fs::create_directory(d.path / "jobs");
