@@ -23,10 +23,11 @@ kavir_install_deps() {
 # libsuitesparse-dev with libopenblas-dev: CHOLMOD, kavir-ccx's sparse
 # factorisation, with a fast BLAS; calculix-ccx: the tests and the example
 # that run real FE models through ccx; calculix-ccx-test: CalculiX's own
-# example decks, which the ccx_suite test runs; python3: that test's scripts).
+# example decks, which the ccx_suite test runs; python3: that test's scripts;
+# parallel: GNU parallel, which the batch test runs many jobs through).
 KAVIR_BUILD_PACKAGES=(g++ make cmake libglpk-dev libeigen3-dev nlohmann-json3-dev libspectra-dev
   libsuitesparse-dev libopenblas-dev libgtest-dev libbenchmark-dev groff-base man-db calculix-ccx
-  calculix-ccx-test python3)
+  calculix-ccx-test python3 parallel)
 # What `cpack -G DEB` needs besides: dpkg-shlibdeps (dpkg-dev) finds the
 # package's Depends, file picks out the binaries it looks at.
 KAVIR_PACKAGING_PACKAGES=(dpkg-dev file)
