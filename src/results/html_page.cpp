@@ -342,8 +342,17 @@ std::string html_page(const json& r) {
   const json& failure = at(r, "failure");
   if (failure.is_object()) {
     s += "<p class=\"fail\">Abbruch in der Stufe " + text_of(at(failure, "stage")) + ": " +
-         text_of(at(failure, "text")) + " (Status " + text_of(at(failure, "status")) +
-         ", Einheit " + text_of(at(failure, "unit")) + ")</p>\n";
+         text_of(at(failure, "text")) + " (Rueckkehrcode " + text_of(at(r, "return_code")) +
+         ", Status " + text_of(at(failure, "status")) + ", Einheit " +
+         text_of(at(failure, "unit")) + ")</p>\n";
+    // The file at fault, the line it ended at and the system's reason, as
+    // the result file holds them.
+    s += "<table>";
+    if (at(failure, "file").is_string()) s += row("Datei", text_of(at(failure, "file")));
+    if (at(failure, "line").is_number()) s += row("Zeile", text_of(at(failure, "line")));
+    if (at(failure, "reason").is_string()) s += row("Grund", text_of(at(failure, "reason")));
+    s += row("Meldung", text_of(at(failure, "message")));
+    s += "</table>\n";
     return s + "</body>\n</html>\n";
   }
   if (at(r, "results_to_check").is_boolean() && at(r, "results_to_check").get<bool>())

@@ -180,20 +180,47 @@ json asterisk_list(const std::vector<AsteriskFields>& files) {
   return list;
 }
 
-std::string failure_text(const RunFailure& f) {
-  static const char* const kUnit[10] = {
-      "Datei",           "Steuerdatei",     "erste FE-Liste oder Matrixdatei",
-      "zweite FE-Liste", "dritte FE-Liste", "Tastatur",
-      "Bildschirm",      "Listendatei",     "Rueckkehrcode-Datei",
-      "MBS-Datei"};
-  const std::string unit = f.unit >= 0 && f.unit <= 9 ? kUnit[f.unit] : "Datei";
-  if (f.stage == "optimization")
-    return "Optimierung fehlgeschlagen (Status " + std::to_string(f.status) + ")";
-  if (f.status > 10) return "Zu viele Koerper oder Frequenzen";
-  if (f.status == 1) return unit + ": Datei zu Ende oder Satz nicht lesbar";
-  if (f.status == -1) return unit + ": kein Dateiname bildbar";
-  if (f.status < 0) return unit + ": Datei nicht zu oeffnen oder anzulegen";
-  return "Status " + std::to_string(f.status);
+std::string failure_text(int return_code) {
+  // The return code says what failed (the status alone does not: -1 is a
+  // control file that cannot be opened, but a listing name that gives no
+  // file name).
+  switch (return_code) {
+    case 1:
+      return "Steuerdatei: kein lesbarer Steuersatz, oder Datei zu Ende vor den Listennamen";
+    case 2:
+      return "erste FE-Liste: Datei zu Ende, bevor die Daten vollstaendig sind";
+    case 3:
+      return "zweite FE-Liste: Datei zu Ende, bevor die Daten vollstaendig sind";
+    case 4:
+      return "dritte FE-Liste: Datei zu Ende, bevor die Daten vollstaendig sind";
+    case -1:
+      return "Steuerdatei: weder als .fms noch als .oma zu oeffnen";
+    case -2:
+      return "erste oder zweite FE-Liste oder Matrixdatei: kein Dateiname bildbar";
+    case -3:
+      return "dritte FE-Liste: kein Dateiname bildbar";
+    case -4:
+      return "erste FE-Liste nicht zu oeffnen oder Matrixdatei nicht anzulegen";
+    case -6:
+      return "Jobname leer oder mit Verzeichnistrenner am Ende (Eingabe)";
+    case -7:
+      return "Jobname leer oder mit Verzeichnistrenner am Ende (Argument)";
+    case -9:
+      return "zweite FE-Liste nicht zu oeffnen";
+    case -16:
+      return "dritte FE-Liste nicht zu oeffnen";
+    case -81:
+      return "MBS-Datei nicht anzulegen";
+    case 100:
+      return "Optimierung fehlgeschlagen: der erste Durchgang hat keine brauchbare Loesung";
+    case -100:
+      return "Optimierung nicht startbar: keine Koerper, oder das lineare Programm ueber den "
+             "Grenzen";
+    default:
+      break;
+  }
+  if (return_code > 10) return "Zu viele Koerper oder Frequenzen";
+  return "Rueckkehrcode " + std::to_string(return_code);
 }
 
 std::string failure_message(const RunFailure& f) {
@@ -214,7 +241,7 @@ json failure_result(const RunFailure& failure, const std::string& job, int retur
   j["failure"] = {{"stage", failure.stage},
                   {"status", failure.status},
                   {"unit", failure.unit},
-                  {"text", failure_text(failure)},
+                  {"text", failure_text(return_code)},
                   {"message", to_utf8(failure_message(failure))},
                   {"file", failure.file.empty() ? json() : json(to_utf8(failure.file))},
                   {"line", failure.line > 0 ? json(failure.line) : json()},

@@ -45,8 +45,9 @@ nlohmann::json failure_result(const RunFailure& failure, const std::string& job,
 // what it holds and how many fields there are.
 nlohmann::json asterisk_list(const std::vector<AsteriskFields>& files);
 
-// German text of a failure, from its stage, status and unit.
-std::string failure_text(const RunFailure& failure);
+// German text of a failed run's return code: what failed, as the README's
+// table of return codes says it.
+std::string failure_text(int return_code);
 
 // English message of a failure: its own, else one formed from stage, status
 // and unit.

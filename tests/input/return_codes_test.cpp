@@ -51,6 +51,25 @@ std::string expected_line(const std::string& pattern, const fs::path& dir, int r
   return s;
 }
 
+// The failure's German text per return code, as the README's table says it
+// (codes above 10 not listed: "Zu viele Koerper oder Frequenzen").
+const std::map<int, std::string> kFailureText = {
+    {1, "Steuerdatei: kein lesbarer Steuersatz, oder Datei zu Ende vor den Listennamen"},
+    {2, "erste FE-Liste: Datei zu Ende, bevor die Daten vollstaendig sind"},
+    {3, "zweite FE-Liste: Datei zu Ende, bevor die Daten vollstaendig sind"},
+    {4, "dritte FE-Liste: Datei zu Ende, bevor die Daten vollstaendig sind"},
+    {-1, "Steuerdatei: weder als .fms noch als .oma zu oeffnen"},
+    {-2, "erste oder zweite FE-Liste oder Matrixdatei: kein Dateiname bildbar"},
+    {-3, "dritte FE-Liste: kein Dateiname bildbar"},
+    {-4, "erste FE-Liste nicht zu oeffnen oder Matrixdatei nicht anzulegen"},
+    {-9, "zweite FE-Liste nicht zu oeffnen"},
+    {-16, "dritte FE-Liste nicht zu oeffnen"},
+    {-81, "MBS-Datei nicht anzulegen"},
+    {-100,
+     "Optimierung nicht startbar: keine Koerper, oder das lineare Programm ueber den "
+     "Grenzen"},
+};
+
 TEST(ReturnCodes, EachFromARealFileSituation) {
   struct Case {
     const char* what;
@@ -201,6 +220,22 @@ TEST(ReturnCodes, EachFromARealFileSituation) {
       const auto json = nlohmann::json::parse(read_file(dir / "rc.json"));
       const std::string line = expected_line(c.line, dir, c.rc);
       EXPECT_EQ(json["failure"]["message"], line.substr(4, line.rfind(" (return code") - 4));
+      // The German text says what the return code means, whatever the
+      // status; the page shows it with the return code, the file and the
+      // system's reason.
+      const auto text = kFailureText.find(c.rc);
+      const std::string want_text =
+          text != kFailureText.end() ? text->second : "Zu viele Koerper oder Frequenzen";
+      EXPECT_EQ(json["failure"]["text"], want_text);
+      const std::string page = read_file(dir / "rc.html");
+      EXPECT_NE(page.find(want_text + " (Rueckkehrcode " + std::to_string(c.rc) + ","),
+                std::string::npos);
+      for (const char* field : {"file", "reason"}) {
+        if (json["failure"][field].is_string()) {
+          EXPECT_NE(page.find(json["failure"][field].get<std::string>()), std::string::npos)
+              << field;
+        }
+      }
     }
   }
 }
