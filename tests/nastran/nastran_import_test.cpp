@@ -178,11 +178,9 @@ struct Chain {
   std::string punch, bulk, mass;
 };
 
-// Grid ids first, first + step, ...
-Chain chain(int first = 10, int step = 10) {
-  const int n = 60;
-  std::vector<NastranGrid> grids;
-  for (int i = 0; i < n; ++i) grids.push_back({first + step * i, Eigen::Vector3d(i, 0, 0)});
+// The chain's stiffness: n nodes, springs of 1e3 per degree of freedom
+// between neighbours, the first node held by the same springs.
+Eigen::MatrixXd chain_stiffness(int n) {
   Eigen::MatrixXd K = Eigen::MatrixXd::Zero(6 * n, 6 * n);
   for (int i = 0; i + 1 < n; ++i)
     for (int c = 0; c < 6; ++c) {
@@ -193,6 +191,15 @@ Chain chain(int first = 10, int step = 10) {
       K(b, a) -= 1e3;
     }
   for (int c = 0; c < 6; ++c) K(c, c) += 1e3;
+  return K;
+}
+
+// Grid ids first, first + step, ...
+Chain chain(int first = 10, int step = 10) {
+  const int n = 60;
+  std::vector<NastranGrid> grids;
+  for (int i = 0; i < n; ++i) grids.push_back({first + step * i, Eigen::Vector3d(i, 0, 0)});
+  const Eigen::MatrixXd K = chain_stiffness(n);
   const Eigen::MatrixXd M = Eigen::MatrixXd::Identity(6 * n, 6 * n);
   return {nastran_dmig("KAAX", grids, {}, K.sparseView(), {}) +
               nastran_dmig("MAAX", grids, {}, M.sparseView(), {}),
@@ -216,16 +223,7 @@ TEST(KavirNastranImport, AnExternalSuperelementsPunch) {
   std::vector<NastranGrid> grids, elsewhere;
   for (int i = 0; i < n; ++i) grids.push_back({10 * (i + 1), Eigen::Vector3d(i, 0, 0)});
   for (int i = 0; i < n; ++i) elsewhere.push_back({10 * (i + 1), Eigen::Vector3d(0, i, 7)});
-  Eigen::MatrixXd K = Eigen::MatrixXd::Zero(6 * n, 6 * n);
-  for (int i = 0; i + 1 < n; ++i)
-    for (int c = 0; c < 6; ++c) {
-      const int a = 6 * i + c, b = 6 * (i + 1) + c;
-      K(a, a) += 1e3;
-      K(b, b) += 1e3;
-      K(a, b) -= 1e3;
-      K(b, a) -= 1e3;
-    }
-  for (int c = 0; c < 6; ++c) K(c, c) += 1e3;
+  const Eigen::MatrixXd K = chain_stiffness(n);
   const Eigen::MatrixXd M = Eigen::MatrixXd::Identity(6 * n, 6 * n);
   // The cards between BEGIN BULK and ENDDATA of a bulk data file.
   auto cards = [](const std::string& bulk) {
