@@ -179,6 +179,15 @@ importer::RigidDecision masters_rigid_modes(const ASetModel& aset,
   return importer::decide_rigid_modes(in, opt.support);
 }
 
+// The file's matrices, for a message: "K10 (BEGIN SUPER 10), M10 ...".
+std::string held_matrices(const std::vector<DmigHeader>& headers) {
+  std::string held;
+  for (const DmigHeader& h : headers)
+    held += (held.empty() ? "" : ", ") + h.name +
+            (h.super > 0 ? " (BEGIN SUPER " + std::to_string(h.super) + ")" : "");
+  return held;
+}
+
 // The matrices to read: those named, KAAX and MAAX when the punch holds
 // them, else the one pair of a stiffness matrix K<x> and a mass matrix M<x>
 // (one suffix x, not 4...: K4 is structural damping) in a superelement
@@ -187,14 +196,24 @@ importer::RigidDecision masters_rigid_modes(const ASetModel& aset,
 // no stiffness of their name and are no pair.
 MatrixNames matrices_to_read(Disk& disk, const ImportOptions& opt, bool& found) {
   found = false;
-  if (opt.matrices_given) return opt.matrices;
   const std::vector<DmigHeader> headers = dmig_headers(disk, opt.punch);
   auto has = [&](const std::string& n, int super) {
     return std::any_of(headers.begin(), headers.end(), [&](const DmigHeader& h) {
       return h.name == n && (super < 0 || h.super == super);
     });
   };
-  if (has(opt.matrices.stiffness, -1) && has(opt.matrices.mass, -1)) return opt.matrices;
+  const bool both = has(opt.matrices.stiffness, -1) && has(opt.matrices.mass, -1);
+  if (both) return opt.matrices;
+  // A name given that the file does not hold: the message lists those it does
+  // (an exported file's names are the user's to find).
+  const std::string held = held_matrices(headers);
+  if (opt.matrices_given) {
+    const std::string& missing =
+        has(opt.matrices.stiffness, -1) ? opt.matrices.mass : opt.matrices.stiffness;
+    throw ImportError(
+        opt.punch + ": no DMIG matrix " + missing + " in the file" +
+        (held.empty() ? std::string(", and no other DMIG matrix") : "; it holds " + held));
+  }
   std::vector<MatrixNames> pairs;
   for (const DmigHeader& h : headers) {
     if (h.super == 0 || h.name.size() < 2 || h.name[0] != 'K' || h.name[1] == '4') continue;
@@ -205,10 +224,6 @@ MatrixNames matrices_to_read(Disk& disk, const ImportOptions& opt, bool& found) 
     found = true;
     return pairs.front();
   }
-  std::string held;
-  for (const DmigHeader& h : headers)
-    held += (held.empty() ? "" : ", ") + h.name +
-            (h.super > 0 ? " (BEGIN SUPER " + std::to_string(h.super) + ")" : "");
   throw ImportError(opt.punch + ": no DMIG matrices " + opt.matrices.stiffness + " and " +
                     opt.matrices.mass + " in the file" +
                     (held.empty() ? std::string(", and no other DMIG matrix")

@@ -377,6 +377,58 @@ TEST(KavirNastranImport, ReadsAndWritesThroughItsDisk) {
         << f;
 }
 
+// The form an ANSYS user brings: *EXPORT writes the two matrices as DMIG
+// cards of names of its own, in large field, one triangle, into a file with
+// no GRID cards and no BEGIN BULK; the nodes come as free-field GRID cards in
+// a file of their own, also without BEGIN BULK. With --matrices it gives the
+// job the Nastran punch file of the same model gives.
+TEST(KavirNastranImport, AnAnsysDmigExportWithItsNodes) {
+  const Chain c = chain();
+  std::vector<NastranGrid> grids;
+  for (int i = 0; i < 60; ++i) grids.push_back({10 + 10 * i, Eigen::Vector3d(i, 0, 0)});
+  const DmigStyle lower{.field = NastranField::kLarge, .ifo = 6, .lower = true};
+  std::string nodes = "$ nodes written with *VWRITE\n";
+  for (const NastranGrid& g : grids)
+    nodes += "GRID," + std::to_string(g.id) + ",," + std::to_string(g.position.x()) + ",0.,0.\n";
+  MemoryDisk disk;
+  disk.files["nastran/chain.pch"] = c.punch;
+  disk.files["nastran/chain.bdf"] = c.bulk;
+  disk.files["ansys/chain.dmig"] =
+      nastran_dmig("KSUB", grids, {}, chain_stiffness(60).sparseView(), lower) +
+      nastran_dmig("MSUB", grids, {}, Eigen::MatrixXd::Identity(360, 360).sparseView(), lower);
+  disk.files["ansys/nodes.bdf"] = nodes;
+  disk.files["mass.txt"] = c.mass;
+  const auto run = [&](const char* punch, const char* bulk, nastran::MatrixNames names) {
+    nastran::ImportOptions opt;
+    opt.punch = punch;
+    opt.bulk = {bulk};
+    opt.masters = "10-100";
+    opt.mass_summary = "mass.txt";
+    opt.matrices = names;
+    opt.matrices_given = names.stiffness != "KAAX";
+    opt.disk = &disk;
+    return nastran::import_job(opt);
+  };
+  // Without the names, or with a wrong one, the message lists the file's.
+  for (const nastran::MatrixNames& names :
+       {nastran::MatrixNames{}, nastran::MatrixNames{"KSUB", "MASS"}}) {
+    try {
+      run("ansys/chain.dmig", "ansys/nodes.bdf", names);
+      ADD_FAILURE() << "imported";
+    } catch (const nastran::ImportError& e) {
+      EXPECT_NE(std::string(e.what()).find("; it holds KSUB, MSUB"), std::string::npos) << e.what();
+    }
+  }
+  const nastran::ImportSummary ansys = run("ansys/chain.dmig", "ansys/nodes.bdf", {"KSUB", "MSUB"});
+  const nastran::ImportSummary nastran = run("nastran/chain.pch", "nastran/chain.bdf", {});
+  EXPECT_EQ(ansys.aset_grids, 60);
+  EXPECT_EQ(ansys.masters, nastran.masters);
+  for (const char* listing : {"_n.lis", "_e.lis"})
+    EXPECT_EQ(disk.files[std::string("ansys/chain_kavir") + listing],
+              disk.files[std::string("nastran/chain_kavir") + listing])
+        << listing;
+}
+
 // The program itself: exit status and messages, and nothing written on a fault.
 TEST(KavirNastranProgram, ExitStatusAndMessages) {
   const fs::path dir = temp_dir("nastran_program");
@@ -397,7 +449,7 @@ TEST(KavirNastranProgram, ExitStatusAndMessages) {
       {"--matrices KAAX chain.pch chain.bdf", 2, "", "--matrices takes two matrix names K,M"},
       {"--bogus chain.pch chain.bdf", 2, "", "unknown option --bogus"},
       {"--matrices KXX,MAAX --masters 10-50 chain.pch chain.bdf", 1, "",
-       "kavir-nastran: chain.pch: no DMIG matrix KXX in the file\n"},
+       "kavir-nastran: chain.pch: no DMIG matrix KXX in the file; it holds KAAX, MAAX\n"},
       {"chain.pch chain.bdf", 1, "",
        "kavir-nastran: chain.pch: the a-set of chain.pch has 60 grids, more than the 50 masters "
        "kavir takes; choose the masters with --masters GRIDS (e.g. --masters 10,20-25)\n"},
