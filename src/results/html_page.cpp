@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "results/code_meanings.h"
 #include "results/svg_views.h"
 #include "results/text_utf8.h"
 #include "run/parameter_labels.h"
@@ -42,6 +43,7 @@ figcaption { text-align: center; }
 .grid { stroke: #ddd; stroke-width: 1; }
 .axislabel { font-size: 11px; fill: #555; }
 .offset { stroke: #c05000; stroke-width: 1.5; }
+.leader { stroke: #888; stroke-width: 0.6; }
 .body { fill: #3a78c2; fill-opacity: 0.45; stroke: #1f4e8a; }
 .node { fill: #000; }
 .num { font-size: 10px; fill: #333; }
@@ -78,8 +80,8 @@ std::string row(const std::string& label, const std::string& value) {
 
 // A row of a label and a number (two cells), or of a label and a text in a
 // table of such rows.
-std::string number_row(const std::string& label, const json& v) {
-  return "<tr><td class=\"l\">" + esc(label) + "</td>" + number_cells(v) + "</tr>";
+std::string number_row(const std::string& label, const json& v, const ColumnFormat& f) {
+  return "<tr><td class=\"l\">" + esc(label) + "</td>" + number_cells(v, f) + "</tr>";
 }
 std::string text_row(const std::string& label, const std::string& value) {
   return "<tr><td class=\"l\">" + esc(label) + "</td><td class=\"l\" colspan=\"2\">" + value +
@@ -96,6 +98,15 @@ const json& at(const json& j, const char* key) {
   return j.is_object() && j.contains(key) ? j[key] : kNull;
 }
 
+// The format of the column that pick takes from each row.
+template <class Pick>
+ColumnFormat format_of(const json& rows, Pick pick) {
+  std::vector<json> values;
+  if (rows.is_array())
+    for (const json& r : rows) values.push_back(pick(r));
+  return column_format(values);
+}
+
 std::string parameters(const json& p) {
   struct Label {
     const char* key;
@@ -107,8 +118,14 @@ std::string parameters(const json& p) {
       {"MBSCODE", kLabelMBSCODE}, {"NORM", kLabelNORM},   {"OBJFUN", kLabelOBJFUN},
       {"MODPAR", kLabelMODPAR},   {"EPS0", kLabelEPS0},   {"MINMASS", kLabelMINMASS},
       {"SAMPLE", kLabelSAMPLE},   {"shape", kLabelShape}, {"stiffness", kLabelStiffness}};
+  std::vector<json> values;
+  for (const Label& l : kLabels) values.push_back(at(p, l.key));
+  const ColumnFormat f = column_format(values);
+  // Beside each coded parameter what its value means.
   std::string s = "<table>";
-  for (const Label& l : kLabels) s += number_row(l.text, at(p, l.key));
+  for (const Label& l : kLabels)
+    s += "<tr><td class=\"l\">" + esc(l.text) + "</td>" + number_cells(at(p, l.key), f) +
+         "<td class=\"l note\">" + esc(parameter_meaning(l.key, at(p, l.key))) + "</td></tr>";
   return s + "</table>";
 }
 
@@ -126,16 +143,25 @@ std::string quantities(const json& q) {
   std::string s = "<table><tr><th class=\"l\">Groesse</th><th class=\"l\">Dimension</th>" +
                   number_head("Vorgabe") + number_head("Ergebnis") + number_head("Band unten") +
                   number_head("Band oben") + "<th class=\"l\">Vorgabe | Band | Ergebnis</th></tr>";
+  const auto band_end = [](size_t e) {
+    return [e](const json& x) {
+      const json& b = at(x, "band");
+      return b.is_array() && b.size() == 2 ? b[e] : json();
+    };
+  };
+  const ColumnFormat target = format_of(q, [](const json& x) { return at(x, "target"); });
+  const ColumnFormat achieved = format_of(q, [](const json& x) { return at(x, "achieved"); });
+  const ColumnFormat lower = format_of(q, band_end(0)), upper = format_of(q, band_end(1));
   for (const json& x : q) {
     const json& band = at(x, "band");
     const bool fitted = at(x, "fitted").is_boolean() && at(x, "fitted").get<bool>();
     const bool has_band = band.is_array() && band.size() == 2;
     const int index = at(x, "index").is_number_integer() ? at(x, "index").get<int>() : 0;
     s += "<tr><td class=\"l\">" + text_of(at(x, "name")) + "</td><td class=\"l\">" +
-         dimension(index) + "</td>" + number_cells(at(x, "target")) +
-         number_cells(at(x, "achieved"));
+         dimension(index) + "</td>" + number_cells(at(x, "target"), target) +
+         number_cells(at(x, "achieved"), achieved);
     if (has_band)
-      s += number_cells(band[0]) + number_cells(band[1]);
+      s += number_cells(band[0], lower) + number_cells(band[1], upper);
     else
       s += "<td class=\"note\" colspan=\"4\">" + std::string(fitted ? "" : "nicht angepasst") +
            "</td>";
@@ -144,19 +170,48 @@ std::string quantities(const json& q) {
   return s + "</table>";
 }
 
+// The smallest eps the bisection of a pass tries: EPS0 after NSTEP steps
+// towards 0, each to mid + (hi - mid) * SAMPLE with mid = hi / 2; 0 when the
+// parameters are not there.
+double bisection_floor(const json& parameters) {
+  const json &eps0 = at(parameters, "EPS0"), &nstep = at(parameters, "NSTEP"),
+             &sample = at(parameters, "SAMPLE");
+  if (!eps0.is_number() || !nstep.is_number_integer() || !sample.is_number()) return 0.0;
+  return eps0.get<double>() *
+         std::pow(0.5 * (1.0 + sample.get<double>()), std::max(0, nstep.get<int>()));
+}
+
+bool at_floor(double eps, double floor) {
+  return floor > 0.0 && eps <= floor * (1.0 + 1e-9);
+}
+
 std::string eps_section(const json& j) {
   const json& eps = at(j, "eps");
-  std::string s = "<table>";
-  s += number_row("Optimierungsparameter eps (Beginn)", at(eps, "start"));
-  s += number_row("Optimierungsparameter eps (Ende  )", at(eps, "end"));
+  const double floor = bisection_floor(at(j, "parameters"));
+  const json& end = at(eps, "end");
+  const bool end_at_floor = end.is_number() && at_floor(end.get<double>(), floor);
   // Beside it eps* of the pass the result comes from (the last pass that
   // reached the end eps): how close the bisection came to the best band.
   const json &passes_end = at(eps, "passes"), &stars = at(eps, "star");
   json star_end;
   if (passes_end.is_array() && stars.is_array() && stars.size() == passes_end.size())
     for (size_t p = 0; p < passes_end.size(); ++p)
-      if (passes_end[p] == at(eps, "end")) star_end = stars[p];
-  s += number_row("kleinstes erreichbares eps* (Durchlauf des Ergebnisses)", star_end);
+      if (passes_end[p] == end) star_end = stars[p];
+  const ColumnFormat f = column_format({at(eps, "start"), end, star_end});
+  std::string s = "<table>";
+  s += number_row("Optimierungsparameter eps (Beginn)", at(eps, "start"), f);
+  s += number_row("Optimierungsparameter eps (Ende  )", end, f);
+  // An eps* the run did not determine says why.
+  std::string star_note;
+  if (!star_end.is_number())
+    star_note = end_at_floor
+                    ? "nicht bestimmt: schon das kleinste eps der Halbierung ist erreichbar, "
+                      "eps* liegt darunter"
+                : at(j, "results_to_check") == true
+                    ? "nicht bestimmt: der Durchlauf endet nach der ersten Loesung"
+                    : "nicht bestimmt: eps (Ende) kommt aus der Halbierung allein";
+  s += "<tr><td class=\"l\">kleinstes erreichbares eps* (Durchlauf des Ergebnisses)</td>" +
+       number_cells(star_end, f) + "<td class=\"l note\">" + esc(star_note) + "</td></tr>";
   const json& cause = at(j, "termination_cause");
   if (cause.is_object()) {
     const int k = cause.value("index", 0);
@@ -169,10 +224,20 @@ std::string eps_section(const json& j) {
        std::to_string(passes.is_array() && !passes.empty() ? passes.size() - 1 : 0) +
        "; eps ist dimensionslos)</p>";
   s += pass_chart(passes);
+  // Bars all alike say why.
+  if (passes.is_array() && passes.size() > 1 &&
+      std::all_of(passes.begin(), passes.end(), [&](const json& p) { return p == passes[0]; }))
+    s += std::string("<p class=\"note\">Alle Durchlaeufe gleich: ") +
+         (end_at_floor ? "schon Durchlauf 0 erreicht das kleinste eps der Halbierung (eps "
+                         "(Beginn) nach allen Schritten von eps), und kein Durchlauf kommt "
+                         "darunter."
+                       : "die Variationsdurchlaeufe finden kein kleineres eps.") +
+         "</p>";
   if (passes.is_array() && passes.size() <= 50) {
+    const ColumnFormat pf = format_of(passes, [](const json& p) { return p; });
     s += "<table><tr><th>Durchlauf</th>" + number_head("eps") + "</tr>";
     for (size_t p = 0; p < passes.size(); ++p)
-      s += "<tr><td>" + std::to_string(p) + "</td>" + number_cells(passes[p]) + "</tr>";
+      s += "<tr><td>" + std::to_string(p) + "</td>" + number_cells(passes[p], pf) + "</tr>";
     s += "</table>";
   }
   return s;
@@ -183,14 +248,24 @@ std::string bodies_table(const json& bodies) {
                   number_head("Masse m") + number_head("J_xx") + number_head("J_yy") +
                   number_head("J_zz") + number_head("d_x") + number_head("d_y") +
                   number_head("d_z") + "</tr>";
+  // The c-th of a body's three values under key.
+  const auto part = [](const char* key, size_t c) {
+    return [key, c](const json& b) {
+      const json& v = at(b, key);
+      return v.is_array() && v.size() == 3 ? v[c] : json();
+    };
+  };
+  const ColumnFormat mass = format_of(bodies, [](const json& b) { return at(b, "mass"); });
+  ColumnFormat moments[3], offsets[3];
+  for (size_t c = 0; c < 3; ++c) {
+    moments[c] = format_of(bodies, part("moments", c));
+    offsets[c] = format_of(bodies, part("offset", c));
+  }
   for (const json& b : bodies) {
     s += "<tr><td>" + text_of(at(b, "number")) + "</td><td>" + text_of(at(b, "node")) + "</td>";
-    s += number_cells(at(b, "mass"));
-    for (const char* key : {"moments", "offset"}) {
-      const json& v = at(b, key);
-      for (size_t c = 0; c < 3; ++c)
-        s += number_cells(v.is_array() && v.size() == 3 ? v[c] : json());
-    }
+    s += number_cells(at(b, "mass"), mass);
+    for (size_t c = 0; c < 3; ++c) s += number_cells(part("moments", c)(b), moments[c]);
+    for (size_t c = 0; c < 3; ++c) s += number_cells(part("offset", c)(b), offsets[c]);
     s += "</tr>";
   }
   return s + "</table>";
@@ -217,10 +292,14 @@ std::string dynamic_section(const json& d) {
   s += "<div class=\"side\"><table><tr><th>EF</th><th>EF Ersatzmodell</th>" +
        number_head("FE [Hz]") + number_head("Ersatzmodell [Hz]") +
        number_head("rel. Abweichung [\xE2\x80\x93]") + "<th class=\"l\">Hinweis</th></tr>";
-  for (const json& m : at(d, "modes"))
+  const json& modes = at(d, "modes");
+  const ColumnFormat fe = format_of(modes, [](const json& m) { return at(m, "fe_hz"); });
+  const ColumnFormat lumped = format_of(modes, [](const json& m) { return at(m, "lumped_hz"); });
+  const ColumnFormat diff = format_of(modes, [](const json& m) { return at(m, "rel_diff"); });
+  for (const json& m : modes)
     s += "<tr><td>" + text_of(at(m, "k")) + "</td><td>" + text_of(at(m, "lumped_mode")) + "</td>" +
-         number_cells(at(m, "fe_hz")) + number_cells(at(m, "lumped_hz")) +
-         number_cells(at(m, "rel_diff")) + "<td class=\"l note\">" +
+         number_cells(at(m, "fe_hz"), fe) + number_cells(at(m, "lumped_hz"), lumped) +
+         number_cells(at(m, "rel_diff"), diff) + "<td class=\"l note\">" +
          (at(m, "note").is_string() ? text_of(at(m, "note")) : std::string()) + "</td></tr>";
   s += "</table>" + frequency_plot(at(d, "modes")) + "</div>";
   s += std::string("<p>MAC-Matrix (massengewichtet): FE-Eigenvektor k (Zeilen) gegen ") +
@@ -279,40 +358,81 @@ std::string power_of_ten(int e) {
   return s;
 }
 
-}  // namespace
-
-PageNumber page_number(double v) {
-  if (std::isnan(v)) return {"\xE2\x80\x93", ""};
-  if (std::isinf(v)) return {v < 0 ? "-\xE2\x88\x9E" : "\xE2\x88\x9E", ""};
-  if (v == 0.0) return {"0", ""};
-  constexpr size_t kDigits = 6;
-  Decimal d = decimal_of(number_text(json(v)));
-  if (d.digits.size() > kDigits) {
-    const bool up = d.digits[kDigits] >= '5';
-    d.digits.resize(kDigits);
+// d rounded half away from zero to n significant digits (n >= 1), a carry
+// raising the exponent; then padded with zeros to n digits.
+Decimal rounded(Decimal d, size_t n) {
+  if (d.digits.size() > n) {
+    const bool up = d.digits[n] >= '5';
+    d.digits.resize(n);
     if (up) {
-      size_t k = kDigits;
+      size_t k = n;
       while (k > 0 && d.digits[k - 1] == '9') d.digits[--k] = '0';
       if (k == 0) {
-        d.digits = "1" + d.digits.substr(0, kDigits - 1);
+        d.digits = "1" + d.digits.substr(0, n - 1);
         ++d.exp;
       } else {
         ++d.digits[k - 1];
       }
     }
   }
-  d.digits.resize(kDigits, '0');
-  const std::string sign = d.negative ? "-" : "";
-  if (d.exp >= 0 && d.exp < static_cast<int>(kDigits)) {
-    const size_t w = static_cast<size_t>(d.exp) + 1;
-    return {sign + d.digits.substr(0, w), w < kDigits ? "." + d.digits.substr(w) : ""};
+  d.digits.resize(n, '0');
+  return d;
+}
+
+constexpr size_t kDigits = 6;  // significant digits of every number shown
+
+}  // namespace
+
+ColumnFormat column_format(const std::vector<json>& values) {
+  int lo = 0, hi = 0;
+  bool any = false;
+  for (const json& v : values) {
+    if (!v.is_number_float()) continue;
+    const double x = v.get<double>();
+    if (!std::isfinite(x) || x == 0.0) continue;
+    const int e = rounded(decimal_of(number_text(v)), kDigits).exp;
+    lo = any ? std::min(lo, e) : e;
+    hi = any ? std::max(hi, e) : e;
+    any = true;
   }
-  if (d.exp < 0 && d.exp >= -3)
-    return {sign + "0", "." + std::string(static_cast<size_t>(-d.exp - 1), '0') + d.digits};
-  return {sign + d.digits.substr(0, 1), "." + d.digits.substr(1) + power_of_ten(d.exp)};
+  if (!any) return {};
+  if (lo >= -3 && hi <= 5 && hi - lo <= 3) return {true, static_cast<int>(kDigits) - 1 - lo};
+  return {false, 0};
+}
+
+PageNumber page_number(double v) {
+  return page_number(v, column_format({json(v)}));
+}
+
+PageNumber page_number(double v, const ColumnFormat& f) {
+  if (std::isnan(v)) return {"\xE2\x80\x93", ""};
+  if (std::isinf(v)) return {v < 0 ? "-\xE2\x88\x9E" : "\xE2\x88\x9E", ""};
+  if (v == 0.0) return {"0", ""};
+  const Decimal exact = decimal_of(number_text(json(v)));
+  const std::string sign = exact.negative ? "-" : "";
+  if (!f.fixed) {
+    const Decimal d = rounded(exact, kDigits);
+    return {sign + d.digits.substr(0, 1), "." + d.digits.substr(1) + power_of_ten(d.exp)};
+  }
+  // Fixed: as many significant digits as reach the column's last decimal. A
+  // value too small for the column's decimals shows as 0 with them.
+  const int wanted = exact.exp + 1 + f.decimals;
+  Decimal d = wanted >= 1 ? rounded(exact, static_cast<size_t>(wanted)) : Decimal{};
+  if (wanted >= 1 && d.exp + 1 + f.decimals > wanted) d.digits += '0';  // a carry
+  const std::string fraction_zeros = f.decimals > 0 ? "." + std::string(f.decimals, '0') : "";
+  if (d.digits.empty()) return {sign + "0", fraction_zeros};
+  if (d.exp >= 0) {
+    const size_t w = static_cast<size_t>(d.exp) + 1;
+    return {sign + d.digits.substr(0, w), f.decimals > 0 ? "." + d.digits.substr(w) : ""};
+  }
+  return {sign + "0", "." + std::string(static_cast<size_t>(-d.exp - 1), '0') + d.digits};
 }
 
 std::string number_cells(const json& v) {
+  return number_cells(v, column_format({v}));
+}
+
+std::string number_cells(const json& v, const ColumnFormat& f) {
   PageNumber n{"\xE2\x80\x93", ""};
   std::string title;
   if (v.is_number_integer()) {
@@ -320,7 +440,7 @@ std::string number_cells(const json& v) {
     title = v.dump();
   } else if (v.is_number_float()) {
     const double x = v.get<double>();
-    n = page_number(x);
+    n = page_number(x, f);
     if (std::isfinite(x)) title = number_text(v);
   }
   const std::string t = title.empty() ? "" : " title=\"" + esc(title) + "\"";
@@ -337,7 +457,9 @@ std::string html_page(const json& r) {
   s += "<h1>k a v i r - Rechnung</h1>\n<table>";
   s += row("Programmversion", text_of(at(at(r, "program"), "version")));
   s += row("Job", job);
-  s += row("Rueckkehrcode", text_of(at(r, "return_code")));
+  const std::string code_meaning = return_code_meaning(at(r, "return_code"));
+  s += row("Rueckkehrcode", text_of(at(r, "return_code")) +
+                                (code_meaning.empty() ? "" : " (" + esc(code_meaning) + ")"));
   s += "</table>\n";
   const json& failure = at(r, "failure");
   if (failure.is_object()) {

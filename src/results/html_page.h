@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace kavir {
 
@@ -31,11 +32,28 @@ struct PageNumber {
 };
 PageNumber page_number(double v);
 
+// How one column of a table shows its reals: in fixed notation with one count
+// of decimals, or every value as mantissa times a power of ten.
+struct ColumnFormat {
+  bool fixed = true;
+  int decimals = 5;  // digits after the point in fixed notation
+};
+
+// The format of a column of values: fixed when every non-zero real's rounded
+// magnitude lies in [1e-3, 1e6) and they span at most four decades, with the
+// decimals that give the smallest six significant digits (the largest then
+// shows up to nine); else mantissa times a power of ten with six significant
+// digits. Integers, zeros, nulls and non-finite values do not decide it. A
+// single value's format is page_number's.
+ColumnFormat column_format(const std::vector<nlohmann::json>& values);
+PageNumber page_number(double v, const ColumnFormat& f);
+
 // Two table cells for one value of the result document: the whole part
 // right-aligned, the fraction left-aligned, both with the full value as
 // JOB.json writes it in their title attribute (hovering shows it). An
 // integer fills the first cell; null or a missing value is a dash without a
 // title.
 std::string number_cells(const nlohmann::json& v);
+std::string number_cells(const nlohmann::json& v, const ColumnFormat& f);
 
 }  // namespace kavir

@@ -328,6 +328,48 @@ TEST(PageNumber, CellsCarryTheValueAsJobJsonWritesIt) {
   for (const Case& c : cases) EXPECT_EQ(number_cells(c.v), c.cells) << c.v.dump();
 }
 
+// A column shows its numbers in one format: fixed with one count of decimals
+// when the values span few decades, else all with a power of ten.
+TEST(PageNumber, OneFormatPerColumn) {
+  using nlohmann::json;
+  struct Case {
+    const char* what;
+    std::vector<json> column;
+    std::vector<std::string> shown;  // whole + fraction of each value
+  };
+  const Case cases[] = {
+      {"masses of two decades",
+       {23.2691, 0.0821381, 47.9271},
+       {"23.2691000", "0.0821381", "47.9271000"}},
+      {"frequencies", {9.87354, 14.6264}, {"9.87354", "14.62640"}},
+      {"a zero among them", {0.0, 1.5, -2.25}, {"0", "1.50000", "-2.25000"}},
+      {"a carry into the next decade", {9.9999996, 1.0}, {"10.00000", "1.00000"}},
+      {"too small for fixed",
+       {-8.61271e-4, -0.00702776},
+       {"-8.61271\u00D710\u207B\u2074", "-7.02776\u00D710\u207B\u00B3"}},
+      {"over four decades",
+       {0.5, 12345.6},
+       {"5.00000\u00D710\u207B\u00B9", "1.23456\u00D710\u2074"}},
+      {"integers and nulls do not decide", {json(12), json(), 0.25}, {"12", "\u2013", "0.250000"}},
+  };
+  for (const Case& c : cases) {
+    const ColumnFormat f = column_format(c.column);
+    for (size_t i = 0; i < c.column.size(); ++i) {
+      const json& v = c.column[i];
+      std::string shown;
+      if (v.is_number_float()) {
+        const PageNumber n = page_number(v.get<double>(), f);
+        shown = n.whole + n.fraction;
+      } else {
+        const std::string cells = number_cells(v, f);
+        const size_t b = cells.find('>') + 1;
+        shown = cells.substr(b, cells.find('<', b) - b);
+      }
+      EXPECT_EQ(shown, c.shown[i]) << c.what << ", value " << i;
+    }
+  }
+}
+
 TEST(FrequencyPlot, OneMarkPerFrequencyOnASuitableAxis) {
   using nlohmann::json;
   struct Case {

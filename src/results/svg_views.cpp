@@ -48,6 +48,47 @@ struct Scale {
   }
 };
 
+// A rectangle of the drawing, y downwards.
+struct Box {
+  double x0, y0, x1, y1;
+};
+
+double overlap(const Box& a, const Box& b) {
+  const double w = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+  const double h = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+  return w > 0.0 && h > 0.0 ? w * h : 0.0;
+}
+
+// Where the label of a node at (x, y) goes: the first place around the node,
+// near ones first, that covers no label placed before and no node's dot and
+// stays inside the view, with a small gap to the others; when every place
+// covers something, the one that covers least. The labels' font is 10 px: a digit is
+// about 6.4 px wide, the text 12 px high.
+Box label_place(double x, double y, size_t chars, double size, const std::vector<Box>& placed) {
+  const double w = 6.4 * static_cast<double>(chars), h = 12.0;
+  Box best{};
+  double best_cover = -1.0;
+  for (const double d : {3.0, 8.0, 14.0, 22.0, 32.0})
+    for (const auto& [ux, uy] :
+         {std::pair{1, -1}, {1, 1}, {-1, -1}, {-1, 1}, {0, -1}, {0, 1}, {1, 0}, {-1, 0}}) {
+      const double cx = ux > 0 ? x + d : ux < 0 ? x - d - w : x - w / 2;
+      const double cy = uy < 0 ? y - d - h : uy > 0 ? y + d : y - h / 2;
+      const Box b{cx, cy, cx + w, cy + h};
+      // A gap of 2 px to every other label, so that "6" beside "1" does not
+      // read as 61.
+      const Box spaced{b.x0 - 2.0, b.y0 - 1.0, b.x1 + 2.0, b.y1 + 1.0};
+      double cover = 0.0;
+      for (const Box& o : placed) cover += overlap(spaced, o);
+      if (b.x0 < 1.0 || b.y0 < 1.0 || b.x1 > size - 1.0 || b.y1 > size - 1.0) cover += w * h;
+      if (cover == 0.0) return b;
+      if (best_cover < 0.0 || cover < best_cover) {
+        best = b;
+        best_cover = cover;
+      }
+    }
+  return best;
+}
+
 }  // namespace
 
 std::string body_view(const json& bodies, int a, int b, const std::string& title) {
@@ -108,11 +149,25 @@ std::string body_view(const json& bodies, int a, int b, const std::string& title
          svg_num(r) + "\" class=\"body\"><title>Koerper " + std::to_string(p.number) +
          "</title></circle>";
   }
+  std::vector<Box> placed;
   for (const P& p : pts) {
-    s += "<circle cx=\"" + svg_num(sx(p.na)) + "\" cy=\"" + svg_num(sy(p.nb)) +
-         "\" r=\"2\" class=\"node\"/>";
-    s += "<text x=\"" + svg_num(sx(p.na) + 4) + "\" y=\"" + svg_num(sy(p.nb) - 4) +
-         "\" class=\"num\">" + std::to_string(p.number) + "</text>";
+    const double x = sx(p.na), y = sy(p.nb);
+    placed.push_back({x - 2.5, y - 2.5, x + 2.5, y + 2.5});  // the node's dot
+  }
+  for (const P& p : pts) {
+    const double x = sx(p.na), y = sy(p.nb);
+    s += "<circle cx=\"" + svg_num(x) + "\" cy=\"" + svg_num(y) + "\" r=\"2\" class=\"node\"/>";
+    const std::string label = std::to_string(p.number);
+    const Box at = label_place(x, y, label.size(), size, placed);
+    placed.push_back(at);
+    // A label away from its node gets a thin line to it.
+    const double cx = 0.5 * (at.x0 + at.x1), cy = 0.5 * (at.y0 + at.y1);
+    if (std::hypot(cx - x, cy - y) > 16.0)
+      s += "<line x1=\"" + svg_num(x) + "\" y1=\"" + svg_num(y) + "\" x2=\"" + svg_num(cx) +
+           "\" y2=\"" + svg_num(cy) + "\" class=\"leader\"/>";
+    // The box holds the text from 9.5 px above its baseline to 2.5 px below.
+    s += "<text x=\"" + svg_num(at.x0) + "\" y=\"" + svg_num(at.y0 + 9.5) + "\" class=\"num\">" +
+         label + "</text>";
   }
   s += "</svg><figcaption>" + xml_escape(title) + "</figcaption></figure>";
   return s;
@@ -160,33 +215,6 @@ std::string band_bar(const json& q) {
   return s + "</svg>";
 }
 
-std::string pass_chart(const json& passes) {
-  std::vector<double> eps;
-  for (const json& p : passes) eps.push_back(finite_number(p) ? p.get<double>() : 0.0);
-  const double w = 600.0, h = 140.0, top = 12.0, bottom = 22.0, left = 8.0;
-  std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_num(w) +
-                  "\" height=\"" + svg_num(h) + "\">";
-  if (eps.empty()) return s + "</svg>";
-  const double emax = *std::max_element(eps.begin(), eps.end());
-  const double slot = (w - 2 * left) / static_cast<double>(eps.size());
-  const Scale y{0.0, emax > 0.0 ? emax : 1.0, h - bottom, top};
-  s += "<line x1=\"" + svg_num(left) + "\" y1=\"" + svg_num(h - bottom) + "\" x2=\"" +
-       svg_num(w - left) + "\" y2=\"" + svg_num(h - bottom) + "\" class=\"axis\"/>";
-  const bool labels = eps.size() <= 30;
-  for (size_t i = 0; i < eps.size(); ++i) {
-    const double x0 = left + slot * static_cast<double>(i);
-    const double y0 = y(std::max(eps[i], 0.0));
-    s += "<rect x=\"" + svg_num(x0 + 0.15 * slot) + "\" y=\"" + svg_num(y0) + "\" width=\"" +
-         svg_num(std::max(0.7 * slot, 0.5)) + "\" height=\"" + svg_num(h - bottom - y0) +
-         "\" class=\"pass\"><title>Durchlauf " + std::to_string(i) + ": " + number_text(passes[i]) +
-         "</title></rect>";
-    if (labels)
-      s += "<text x=\"" + svg_num(x0 + 0.5 * slot) + "\" y=\"" + svg_num(h - 6) +
-           "\" class=\"num mid\">" + std::to_string(i) + "</text>";
-  }
-  return s + "</svg>";
-}
-
 namespace {
 
 // Tick values of a linear axis from 0: a step of 1, 2 or 5 times a power of
@@ -212,6 +240,44 @@ std::string tick_text(double v) {
 }
 
 }  // namespace
+
+std::string pass_chart(const json& passes) {
+  std::vector<double> eps;
+  for (const json& p : passes) eps.push_back(finite_number(p) ? p.get<double>() : 0.0);
+  const double w = 600.0, h = 160.0, top = 22.0, bottom = 22.0, left = 64.0, right = 8.0;
+  std::string s = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + svg_num(w) +
+                  "\" height=\"" + svg_num(h) + "\">";
+  if (eps.empty()) return s + "</svg>";
+  const double emax = *std::max_element(eps.begin(), eps.end());
+  const double slot = (w - left - right) / static_cast<double>(eps.size());
+  // A linear eps axis from 0 with its values, so that the bars read as numbers.
+  const std::vector<double> ticks = linear_ticks(emax);
+  const Scale y{0.0, ticks.back(), h - bottom, top};
+  for (double t : ticks) {
+    const std::string ty = svg_num(y(t));
+    s += "<line x1=\"" + svg_num(left) + "\" y1=\"" + ty + "\" x2=\"" + svg_num(w - right) +
+         "\" y2=\"" + ty + "\" class=\"grid\"/>";
+    s += "<text x=\"" + svg_num(left - 4) + "\" y=\"" + svg_num(y(t) + 3) +
+         "\" class=\"num end\">" + tick_text(t) + "</text>";
+  }
+  s += "<path d=\"M" + svg_num(left) + " " + svg_num(top) + " V" + svg_num(h - bottom) + " H" +
+       svg_num(w - right) + "\" class=\"axis\"/>";
+  s += "<text x=\"" + svg_num(left - 4) + "\" y=\"" + svg_num(top - 10) +
+       "\" class=\"axislabel end\">eps</text>";
+  const bool labels = eps.size() <= 30;
+  for (size_t i = 0; i < eps.size(); ++i) {
+    const double x0 = left + slot * static_cast<double>(i);
+    const double y0 = y(std::max(eps[i], 0.0));
+    s += "<rect x=\"" + svg_num(x0 + 0.15 * slot) + "\" y=\"" + svg_num(y0) + "\" width=\"" +
+         svg_num(std::max(0.7 * slot, 0.5)) + "\" height=\"" + svg_num(h - bottom - y0) +
+         "\" class=\"pass\"><title>Durchlauf " + std::to_string(i) + ": " + number_text(passes[i]) +
+         "</title></rect>";
+    if (labels)
+      s += "<text x=\"" + svg_num(x0 + 0.5 * slot) + "\" y=\"" + svg_num(h - 6) +
+           "\" class=\"num mid\">" + std::to_string(i) + "</text>";
+  }
+  return s + "</svg>";
+}
 
 std::string frequency_plot(const json& modes) {
   const double w = 380.0, h = 250.0, left = 50.0, right = 12.0, top = 30.0, bottom = 36.0;

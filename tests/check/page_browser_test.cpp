@@ -96,6 +96,52 @@ Layout layout_of(const fs::path& page, const fs::path& dir) {
   return l;
 }
 
+// What a newcomer would stumble on, measured by the browser itself: a copy
+// of the page gets a script that looks for node labels of a view whose boxes
+// overlap, and for a number column of a table in more than one format (with
+// and without a power of ten, or fixed with different decimals; zeros and
+// integers aside). It writes what it found into the body's data-probe
+// attribute, "ok" for nothing, which --dump-dom shows.
+std::string reading_faults(const fs::path& page, const fs::path& dir) {
+  static const char* const kScript = R"(<script>
+window.addEventListener('load', () => {
+  const out = [];
+  document.querySelectorAll('.views svg').forEach((svg, v) => {
+    const b = [...svg.querySelectorAll('text.num')].map(t => t.getBBox());
+    for (let i = 0; i < b.length; ++i)
+      for (let j = i + 1; j < b.length; ++j)
+        if (b[i].x < b[j].x + b[j].width && b[j].x < b[i].x + b[i].width &&
+            b[i].y < b[j].y + b[j].height && b[j].y < b[i].y + b[i].height)
+          out.push('view ' + v + ': labels ' + svg.querySelectorAll('text.num')[i].textContent +
+                   ' and ' + svg.querySelectorAll('text.num')[j].textContent + ' overlap');
+  });
+  document.querySelectorAll('table').forEach((t, k) => {
+    const kinds = {};
+    t.querySelectorAll('tr').forEach(r => [...r.children].forEach((c, i) => {
+      const f = c.textContent;
+      if (!c.classList.contains('f') || f === '') return;
+      const kind = f.includes('\u00d710') ? 'power of ten' : 'fixed ' + (f.length - 1);
+      (kinds[i] = kinds[i] || new Set()).add(kind);
+    }));
+    for (const i in kinds)
+      if (kinds[i].size > 1) out.push('table ' + k + ' column ' + i + ': ' + [...kinds[i]].join(', '));
+  });
+  document.body.setAttribute('data-probe', out.length ? out.join('; ') : 'ok');
+});
+</script>)";
+  std::string html = read_file(page);
+  const size_t head = html.find("</head>");
+  if (head == std::string::npos) return "no </head> in " + page.string();
+  html.insert(head, kScript);
+  const fs::path probe = dir / (page.stem().string() + "-reading.html");
+  write_file(probe, html);
+  const std::string dom = browser("--dump-dom file://" + probe.string());
+  const size_t at = dom.find("data-probe=\"");
+  if (at == std::string::npos) return "the probe did not run";
+  const size_t from = at + 12;
+  return dom.substr(from, dom.find('"', from) - from);
+}
+
 void expect_fits(const Layout& l, const std::string& what) {
   ASSERT_EQ(l.error, "") << what;
   EXPECT_TRUE(l.drawn) << what << ": the page is blank";
@@ -135,6 +181,15 @@ TEST(ResultPage, OpensInABrowser) {
   EXPECT_GT(fs::file_size(dir / "page.png"), 10 * fs::file_size(dir / "blank.png"));
 
   expect_fits(layout_of(page, dir), "beam");
+
+  // Read as a newcomer would: codes with their meaning, the eps chart with
+  // its axis and why its bars are alike, why eps* is not shown, no labels
+  // over one another, one number format per column.
+  for (const char* text :
+       {"Generation 3 und 4", "globale und modale Massen", "Rechnung ohne Fehler", ">eps</text>",
+        "Alle Durchlaeufe gleich", "nicht bestimmt: schon das kleinste eps der Halbierung"})
+    EXPECT_NE(dom.find(text), std::string::npos) << text;
+  EXPECT_EQ(reading_faults(page, dir), "ok");
 }
 
 TEST(ResultPage, LayoutProbeSeesWhatSticksOut) {
@@ -182,6 +237,7 @@ TEST(ResultPage, LargeJobFitsTheWidth) {
   EXPECT_EQ(count(html, "<svg"), 3u + 20u + 1u + 1u + 1u);
   EXPECT_NE(html.find("Eigenfrequenzen je EF"), std::string::npos);
   expect_fits(layout_of(page, dir), "50 bodies, 10 eigenvectors");
+  EXPECT_EQ(reading_faults(page, dir), "ok");
 }
 
 }  // namespace
