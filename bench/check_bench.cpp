@@ -13,8 +13,13 @@
 #include "modal/lowest_modes.h"
 #include "modal/mass_matrix.h"
 #include "modal/modal_check.h"
+#include "mujoco/mjcf_run.h"
+#include "quiet_console.h"
 #include "results/html_page.h"
 #include "results/json_result.h"
+#include "results/result_files.h"
+#include "run/platform_memory.h"
+#include "temp_dir.h"
 
 namespace kavir {
 namespace {
@@ -127,6 +132,43 @@ void BM_ResultText50(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ResultText50)->Unit(benchmark::kMillisecond);
+
+// The MuJoCo model of the 50-body job: the bound of the highest frequency
+// for the time step, the LDL' factorisation of K, and the text of 300 joints
+// and up to 300 tendons.
+void BM_MujocoModel50(benchmark::State& state) {
+  const StoredJob& job = largest_job();
+  const MjcfModel model = mjcf_model(job.S, job.C, "chk50");
+  size_t bytes = 0;
+  for (auto _ : state) {
+    const std::string text = mjcf_text(model);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["MB"] = static_cast<double>(bytes) / 1e6;
+}
+BENCHMARK(BM_MujocoModel50)->Unit(benchmark::kMillisecond);
+
+// The same written to the machine's disk as a run writes it: complete under
+// a temporary name, synced, put in place.
+void BM_MujocoFile50(benchmark::State& state) {
+  const StoredJob& job = largest_job();
+  const MjcfModel model = mjcf_model(job.S, job.C, "chk50");
+  RealDisk disk;
+  QuietConsole console;
+  FixedClock clock;
+  Platform platform{disk, console, clock, {}};
+  const std::string name = testing::temp_dir("mujoco_bench").string() + "/chk50_mujoco.xml";
+  for (auto _ : state) {
+    std::unique_ptr<LineWriter> out = complete_file(platform, name, [&](LineWriter& w) {
+      write_mjcf(
+          model, [&w](std::string_view line) { w.write_line(line); },
+          [&w](std::string_view text) { w.write_lines(text); });
+    });
+    if (!out || !out->close(nullptr)) state.SkipWithError("cannot write");
+  }
+}
+BENCHMARK(BM_MujocoFile50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace kavir

@@ -27,7 +27,7 @@ kavir_install_deps() {
 # parallel: GNU parallel, which the batch test runs many jobs through).
 KAVIR_BUILD_PACKAGES=(g++ make cmake libglpk-dev libeigen3-dev nlohmann-json3-dev libspectra-dev
   libsuitesparse-dev libopenblas-dev libgtest-dev libbenchmark-dev groff-base man-db calculix-ccx
-  calculix-ccx-test python3 parallel)
+  calculix-ccx-test python3 parallel libmujoco-dev)
 # What `cpack -G DEB` needs besides: dpkg-shlibdeps (dpkg-dev) finds the
 # package's Depends, file picks out the binaries it looks at.
 KAVIR_PACKAGING_PACKAGES=(dpkg-dev file)

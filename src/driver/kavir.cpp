@@ -9,6 +9,7 @@
 
 #include "input/kninp.h"
 #include "modal/modal_check.h"
+#include "mujoco/mjcf_run.h"
 #include "optimize/outopt.h"
 #include "output/knout.h"
 #include "records/free_format.h"
@@ -87,6 +88,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
   // dynamic check of a successful one.
   RunFailure failure;
   DynamicCheck check;
+  nlohmann::json mujoco;  // what became of the MuJoCo model
   bool to_check = false;
   StageTimes spent;
   auto mark = std::chrono::steady_clock::now();
@@ -105,6 +107,12 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
   const std::unique_ptr<HeldLock> lock = lock_job(S, io, job);
   // Control file and FE data.
   KNINP(S, C, io);
+  // The MuJoCo model's name is checked with the MBS files': a file of
+  // another program under it ends the run before the fit.
+  if (S.STATUS == 0) {
+    S.STATUS = check_mujoco_file(io, job_file(S, "err"));
+    if (S.STATUS != 0) S.IOUNIT = kUnitMbs;
+  }
   lap(spent.read);
   // The progress display starts empty.
   S.PROGRESS = 0.0;
@@ -137,6 +145,9 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
         lap(spent.write);
         check = check_dynamics(S, C);
         lap(spent.check);
+        // The lumped model for MuJoCo, replaced with the MBS files.
+        mujoco = keep_mujoco_model(io, S, C, job, job_file(S, "err"));
+        lap(spent.write);
       }
     }
   }
@@ -190,6 +201,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     // earlier run (a file of another program under such a name is none).
     std::vector<std::string> mbs;
     for (const char* ext : {"dat", "vpr", "mdl"}) mbs.push_back(job_file(S, ext));
+    if (!job_file(S, "err").empty()) mbs.push_back(mjcf_file_name(job_file(S, "err")));
     if (!C.MATNAME.blank()) mbs.emplace_back(C.MATNAME.trimmed());
     for (const std::string& name : mbs) {
       if (name.empty() || std::find(replaced.begin(), replaced.end(), name) != replaced.end())
@@ -229,6 +241,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
             ? success_result(S, C, quantity_bands(S, C, S.EPSEND), check, job, C.RETCODE, to_check)
             : failure_result(failure, job, C.RETCODE, C.SOLVER);
     result["asterisks"] = asterisk_list(asterisks);
+    if (failure.stage.empty()) result["mujoco"] = mujoco;
     write_result_files(io, err_name, result);
   }
   // The listing, the result files, and last the return-code file.

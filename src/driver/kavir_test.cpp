@@ -47,11 +47,11 @@ TEST(RunDriver, MissingControlFileGivesMinusOneInListingAndReturnCodeFile) {
   // The control file was looked for as "fms", then as "oma"; the MBS files
   // were looked for, to tell whether they are from an earlier run.
   std::vector<std::string> expected = {
-      "create C:\\work\\jobs\\beam.lst", "open C:\\work\\jobs\\beam.fms",
-      "open C:\\work\\jobs\\beam.oma",   "open C:\\work\\jobs\\beam.dat",
-      "open C:\\work\\jobs\\beam.vpr",   "open C:\\work\\jobs\\beam.mdl",
-      "create C:\\work\\jobs\\beam.err", "create C:\\work\\jobs\\beam.json",
-      "create C:\\work\\jobs\\beam.html"};
+      "create C:\\work\\jobs\\beam.lst",      "open C:\\work\\jobs\\beam.fms",
+      "open C:\\work\\jobs\\beam.oma",        "open C:\\work\\jobs\\beam.dat",
+      "open C:\\work\\jobs\\beam.vpr",        "open C:\\work\\jobs\\beam.mdl",
+      "open C:\\work\\jobs\\beam_mujoco.xml", "create C:\\work\\jobs\\beam.err",
+      "create C:\\work\\jobs\\beam.json",     "create C:\\work\\jobs\\beam.html"};
   EXPECT_EQ(h.disk.log, expected);
   // The listing, the result files, the return-code file last; nothing left
   // under a temporary name.

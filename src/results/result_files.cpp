@@ -8,25 +8,32 @@
 
 namespace kavir {
 
-std::unique_ptr<LineWriter> complete_text_file(Platform& platform, const std::string& name,
-                                               std::string_view text) {
+std::unique_ptr<LineWriter> complete_file(Platform& platform, const std::string& name,
+                                          const std::function<void(LineWriter&)>& write) {
   std::string why;
   auto out = platform.disk.create(name, &why);
   if (!out) {
     platform.console.message("cannot create " + name + ": " + why);
     return nullptr;
   }
-  while (!text.empty()) {
-    const size_t end = text.find('\n');
-    out->write_line(text.substr(0, end));
-    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-  }
+  write(*out);
   if (!out->finish(&why)) {
     out->discard();
     platform.console.message("cannot write " + name + ": " + why);
     return nullptr;
   }
   return out;
+}
+
+std::unique_ptr<LineWriter> complete_text_file(Platform& platform, const std::string& name,
+                                               std::string_view text) {
+  return complete_file(platform, name, [text](LineWriter& out) mutable {
+    while (!text.empty()) {
+      const size_t end = text.find('\n');
+      out.write_line(text.substr(0, end));
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+  });
 }
 
 void write_result_files(Io& io, std::string_view err_name, const nlohmann::json& result) {

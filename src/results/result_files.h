@@ -3,6 +3,7 @@
 // listing and the MBS files stay Windows-1252).
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -18,6 +19,11 @@ namespace kavir {
 // when it cannot be created or written.
 std::unique_ptr<LineWriter> complete_text_file(Platform& platform, const std::string& name,
                                                std::string_view text);
+
+// The same for a file whose lines write hands, one by one, to the writer it
+// is given (a large file need not be held as one text first).
+std::unique_ptr<LineWriter> complete_file(Platform& platform, const std::string& name,
+                                          const std::function<void(LineWriter&)>& write);
 
 // JOB.json and JOB.html for the result, named after the return-code file,
 // complete under their temporary names and handed to io, which replaces the

@@ -98,8 +98,9 @@ void Io::discard_out(int unit) {
   out[unit].reset();
 }
 
-void Io::keep(const std::string& name, std::unique_ptr<LineWriter> file) {
-  if (file) completed_.push_back({name, "", 0, std::move(file)});
+void Io::keep(const std::string& name, std::unique_ptr<LineWriter> file, int unit,
+              const std::string& what) {
+  if (file) completed_.push_back({name, what, unit, std::move(file)});
 }
 
 std::vector<std::string> Io::completed() const {

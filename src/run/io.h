@@ -68,8 +68,11 @@ struct Io {
   // Drops the output file of the unit, if any: the old file stays.
   void discard_out(int unit);
 
-  // A file completed elsewhere (the result files), to be replaced with the rest.
-  void keep(const std::string& name, std::unique_ptr<LineWriter> file);
+  // A file completed elsewhere (the result files, the MuJoCo model), to be
+  // replaced with the rest; told as the unit's file when it cannot be (what:
+  // "MuJoCo model file").
+  void keep(const std::string& name, std::unique_ptr<LineWriter> file, int unit = 0,
+            const std::string& what = "");
   // Names of the completed files not yet replaced, in the order they were completed.
   std::vector<std::string> completed() const;
   // Replaces the old file of the name by the completed new one. A failure is

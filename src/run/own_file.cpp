@@ -12,7 +12,7 @@
 namespace kavir {
 namespace {
 
-enum class Kind { kData, kProject, kModel, kMatrix, kOther };
+enum class Kind { kData, kProject, kModel, kMatrix, kMujoco, kOther };
 
 bool ends_with(std::string_view s, std::string_view end) {
   return s.size() >= end.size() && s.compare(s.size() - end.size(), end.size(), end) == 0;
@@ -28,6 +28,7 @@ Kind kind_of(std::string_view name) {
   if (ends_with(name, ".vpr")) return Kind::kProject;
   if (ends_with(name, ".mdl")) return Kind::kModel;
   if (ends_with(name, "._c_")) return Kind::kMatrix;
+  if (ends_with(name, "_mujoco.xml")) return Kind::kMujoco;
   return Kind::kOther;
 }
 
@@ -81,6 +82,8 @@ bool kavirs(Kind kind, const std::vector<std::string>& head) {
              head[3] == "Modalanalyse" && head[4] == "EOF";
     case Kind::kMatrix:
       return head.size() >= 2 && matrix_row(head[0]) && head[1].empty();
+    case Kind::kMujoco:
+      return stamp_line(head[0], "<!-- kavir ", ": the lumped model of job ");
     case Kind::kOther:
       break;
   }

@@ -1,6 +1,7 @@
 // The files kavir replaces only when it wrote them itself: the generation-3
 // data file ("dat") and project file ("vpr"), the generation-4 model file
-// ("mdl") and the matrix file ("_c_"). Other programs use these names too
+// ("mdl"), the matrix file ("_c_") and the MuJoCo model ("_mujoco.xml").
+// Other programs use these names too
 // (an FE program's output or input deck JOB.dat, a project the user saved as
 // JOB.vpr); such a file is never replaced.
 //
@@ -9,6 +10,7 @@
 //   model file    " //", then " //  k a v i r V<version> - Ergebnisse vom   : "
 //   project file  the whole file: "[OBJ2]", a blank and a name ending in
 //                 ".dat", "[TASK]", "Modalanalyse", "EOF"
+//   MuJoCo model  "<!-- kavir <version>: the lumped model of job "
 //   matrix file   the first row of the stiffness matrix as kavir writes it
 //                 (one blank, then 6 to 300 numbers, a multiple of 6, each
 //                 in kavir's free-format notation, one blank apart), then
@@ -41,7 +43,7 @@ struct ExistingFile {
 };
 
 // The file of the name, judged by its extension ("dat", "vpr", "mdl",
-// "_c_"). A name with any other extension is not looked at: neither present
+// "_c_") or its ending "_mujoco.xml". A name with any other extension is not looked at: neither present
 // nor foreign.
 ExistingFile existing_file(Disk& disk, const std::string& name);
 

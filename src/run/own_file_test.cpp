@@ -65,6 +65,11 @@ TEST(OwnFile, KavirsFilesByTheirFirstLines) {
        "not written by kavir (its first line of text is \"1.0 2.0 3.0 4.0 5.0\")"},
       {"matrix row with two blanks", "beam_m._c_", " 1.0  2.0 3.0 4.0 5.0 6.0\n\n",
        "not written by kavir (its first line of text is \"1.0  2.0 3.0 4.0 5.0 6.0\")"},
+      {"MuJoCo model", "beam_mujoco.xml",
+       "<!-- kavir 1.1: the lumped model of job beam as a MuJoCo model (MJCF) -->\n<mujoco>\n", ""},
+      {"a MuJoCo model of the user's", "beam_mujoco.xml", "<mujoco model=\"beam\">\n",
+       "not written by kavir (its first line of text is \"<mujoco model=\"beam\">\")"},
+      {"any other XML file", "beam.xml", "<mujoco/>\n", ""},
       {"a long line is cut, bytes shown as ?", "beam.dat", "\tab\xFC" + std::string(50, 'x'),
        "not written by kavir (its first line of text is "
        "\"?ab?xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx...\")"},
@@ -75,7 +80,7 @@ TEST(OwnFile, KavirsFilesByTheirFirstLines) {
     disk.files[c.name] = c.content;
     const ExistingFile f = existing_file(disk, c.name);
     // A file of another extension is not looked at.
-    EXPECT_EQ(f.present, std::string(c.name) != "beam.lst");
+    EXPECT_EQ(f.present, std::string(c.name) != "beam.lst" && std::string(c.name) != "beam.xml");
     EXPECT_EQ(f.foreign, c.foreign);
   }
 }

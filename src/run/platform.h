@@ -53,6 +53,15 @@ class LineWriter {
   virtual ~LineWriter() = default;
   // Writes the bytes of the line and a line end ("\n").
   virtual void write_line(std::string_view line) = 0;
+  // Writes lines that each end in '\n' (the last one too), as write_line
+  // would, line by line; a writer may take them in one piece.
+  virtual void write_lines(std::string_view text) {
+    while (!text.empty()) {
+      const size_t end = text.find('\n');
+      write_line(text.substr(0, end));
+      text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+    }
+  }
   // Completes the new file under its temporary name: every line written,
   // flushed and on the disk. False (and a reason) when a write or the flush
   // failed. The old file is untouched.

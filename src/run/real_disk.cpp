@@ -96,6 +96,13 @@ class FileWriter : public LineWriter {
         std::fwrite(os::kLineEnd.data(), 1, os::kLineEnd.size(), f_) != os::kLineEnd.size())
       if (!err_) err_ = errno ? errno : EIO;
   }
+  void write_lines(std::string_view text) override {
+    // The lines in one piece where the line end is the text's own.
+    if (os::kLineEnd != "\n") return LineWriter::write_lines(text);
+    if (!f_) return;
+    if (std::fwrite(text.data(), 1, text.size(), f_) != text.size())
+      if (!err_) err_ = errno ? errno : EIO;
+  }
   bool finish(std::string* error) override {
     if (f_) {
       if (std::fflush(f_) != 0 && !err_) err_ = errno ? errno : EIO;
@@ -215,6 +222,9 @@ std::unique_ptr<LineWriter> RealDisk::create(const std::string& name, std::strin
     if (error) *error = std::strerror(errno);
     return nullptr;
   }
+  // A buffer of 64 kB: a file of megabytes (the MuJoCo model of 50 bodies)
+  // then takes a few dozen writes to the system, not hundreds of 4 kB.
+  std::setvbuf(f, nullptr, _IOFBF, 64 * 1024);
   return std::make_unique<FileWriter>(f, temp, target, direct);
 }
 

@@ -184,8 +184,8 @@ TEST(Cli, BlankInTheDirectoryReadsAndWritesOnlyThere) {
     EXPECT_EQ(top, (std::set<std::string>{"run 1", "run1"})) << c.what;
 
     // In run 1/ the inputs are unchanged and the outputs of its job are new.
-    std::set<std::string> expected = {"beam.err",   "beam.dat",  "beam.vpr", "beam.mdl",
-                                      "beam_m._c_", "beam.json", "beam.html"};
+    std::set<std::string> expected = {"beam.err",   "beam.dat",  "beam.vpr",  "beam.mdl",
+                                      "beam_m._c_", "beam.json", "beam.html", "beam_mujoco.xml"};
     if (c.listing_file) expected.insert("beam.lst");
     EXPECT_EQ(changes(spaced_before, snapshot(spaced)), expected) << c.what;
     EXPECT_EQ(read_file(spaced / "beam.err"), " 0\n") << c.what;

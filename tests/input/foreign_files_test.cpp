@@ -22,7 +22,7 @@ namespace {
 using Files = std::map<std::string, std::string>;
 
 // The files of the set, in the order the run names them.
-const char* const kSet[] = {"fr.dat", "fr.vpr", "fr.mdl", "fr_m._c_"};
+const char* const kSet[] = {"fr.dat", "fr.vpr", "fr.mdl", "fr_mujoco.xml", "fr_m._c_"};
 
 // The beginning of the JOB.dat that CalculiX writes.
 const char* const kCalculixDat =
@@ -139,6 +139,9 @@ TEST(ForeignFiles, NeverReplacedOnTheMemoryDisk) {
        " 1.000000E+00 0.000000E+00 0.000000E+00\n\n", false, -4, "matrix file",
        "not written by kavir (its first line of text is \"1.000000E+00 0.000000E+00 "
        "0.000000E+00\")"},
+      {"a MuJoCo model of the user's", "fr_mujoco.xml", "<mujoco model=\"fr\">\n", false, -81,
+       "MuJoCo model file",
+       "not written by kavir (its first line of text is \"<mujoco model=\"fr\">\")"},
       {"a model file that cannot be read", "fr.mdl", kOwn, true, -81, "MBS model file",
        "it cannot be read to tell whether kavir wrote it: Permission denied"},
       {"kavir's own earlier files", "", kOwn, false, 0, "", ""},

@@ -267,14 +267,16 @@ TEST(ReturnCodes, FailedRunLeavesTheFilesOfTheEarlierRun) {
   JobRun good;
   ASSERT_EQ(good.go(dir, "rc"), 0);
   std::map<std::string, std::string> before;
-  for (const char* f : {"rc.dat", "rc.vpr", "rc.mdl", "rc_m._c_"}) before[f] = read_file(dir / f);
+  for (const char* f : {"rc.dat", "rc.vpr", "rc.mdl", "rc_mujoco.xml", "rc_m._c_"})
+    before[f] = read_file(dir / f);
   // The third listing ends after its matrix file was written anew.
   edit_lines(dir / "rc_e.lis", [](auto& l) { l.pop_back(); });
   JobRun failed;
   EXPECT_EQ(failed.go(dir, "rc"), 4);
   for (const auto& [f, bytes] : before) EXPECT_EQ(read_file(dir / f), bytes) << f;
   const std::string d = (dir / "").string();
-  const std::string earlier = d + "rc.dat, " + d + "rc.vpr, " + d + "rc.mdl, " + d + "rc_m._c_";
+  const std::string earlier =
+      d + "rc.dat, " + d + "rc.vpr, " + d + "rc.mdl, " + d + "rc_mujoco.xml, " + d + "rc_m._c_";
   ASSERT_FALSE(failed.console.messages.empty());
   const std::string& line = failed.console.messages.back();
   EXPECT_NE(line.find("; " + earlier + " are from an earlier run (return code 4)"),
@@ -282,7 +284,8 @@ TEST(ReturnCodes, FailedRunLeavesTheFilesOfTheEarlierRun) {
       << line;
   const auto json = nlohmann::json::parse(read_file(dir / "rc.json"));
   EXPECT_EQ(json["failure"]["earlier_files"],
-            (nlohmann::json{d + "rc.dat", d + "rc.vpr", d + "rc.mdl", d + "rc_m._c_"}));
+            (nlohmann::json{d + "rc.dat", d + "rc.vpr", d + "rc.mdl", d + "rc_mujoco.xml",
+                            d + "rc_m._c_"}));
   for (const auto& e : fs::directory_iterator(dir))
     EXPECT_EQ(e.path().string().find(".kavir-tmp-"), std::string::npos) << e.path();
 }
