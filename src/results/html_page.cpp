@@ -460,6 +460,12 @@ std::string html_page(const json& r) {
   const std::string code_meaning = return_code_meaning(at(r, "return_code"));
   s += row("Rueckkehrcode", text_of(at(r, "return_code")) +
                                 (code_meaning.empty() ? "" : " (" + esc(code_meaning) + ")"));
+  // The MuJoCo model beside the MBS files, or why there is none.
+  const json& mujoco = at(r, "mujoco");
+  if (at(mujoco, "file").is_string())
+    s += row("MuJoCo-Modell", text_of(at(mujoco, "file")));
+  else if (at(mujoco, "fault").is_string())
+    s += row("MuJoCo-Modell", "nicht geschrieben: " + text_of(at(mujoco, "fault")));
   s += "</table>\n";
   const json& failure = at(r, "failure");
   if (failure.is_object()) {

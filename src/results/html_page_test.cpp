@@ -429,5 +429,15 @@ TEST(HtmlPage, FailedRunShowsTheFailureOnly) {
   EXPECT_EQ(page.find("Dynamische Kontrolle"), std::string::npos);
 }
 
+TEST(HtmlPage, NamesTheMujocoModelOrWhyThereIsNone) {
+  nlohmann::json j = success_result(*small_store(), CommonArea{}, QuantityBands{}, DynamicCheck{},
+                                    "beam", 0, false);
+  j["mujoco"] = {{"file", "beam_mujoco.xml"}, {"fault", nullptr}};
+  EXPECT_NE(html_page(j).find("MuJoCo-Modell</td><td class=\"l\">beam_mujoco.xml"),
+            std::string::npos);
+  j["mujoco"] = {{"file", nullptr}, {"fault", "body 2 (node 20) has ..."}};
+  EXPECT_NE(html_page(j).find("nicht geschrieben: body 2 (node 20) has ..."), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kavir
