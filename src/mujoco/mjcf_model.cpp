@@ -6,6 +6,8 @@
 #include <limits>
 #include <numbers>
 
+#include "modal/mass_matrix.h"
+
 namespace kavir {
 
 namespace {
@@ -86,55 +88,76 @@ std::string mjcf_fault(const MjcfModel& model) {
 
 namespace {
 
-// The stiffness matrix as a sum of springs, K = sum over k of d_k u_k u_k'.
-// From the factorisation K = P' L D L' P with pivoting on the diagonal
-// (LDL'): u_k is column k of P' L, d_k the k-th pivot. This takes the fewest
-// numbers an exact decomposition of a full matrix can (column k of L is zero
-// above row k: n(n+1)/2 coefficients, half those of the eigenvectors), and
-// pivoting on the largest diagonal keeps it stable for the semidefinite
-// matrix of a free model, whose last pivots are rounding. Pivots of 0 and
-// below get no spring. The factor takes the place of the matrix.
+// The stiffness matrix as a sum of springs, K = sum over k of d_k u_k u_k',
+// from a factorisation K = P' L D L' P with L unit lower triangular: u_k is
+// column k of P' L, d_k the k-th pivot. This takes the fewest numbers an
+// exact decomposition of a full matrix can (column k of L is zero above row
+// k: n(n+1)/2 coefficients, half those of the eigenvectors).
+//
+// A positive definite K (a supported model) is factored by Cholesky, K = G
+// G' (P = I, d_k = G_kk^2, u_k = G(:, k) / G_kk): blocked, and several times
+// faster than the LDL' below; backward stable whenever it runs through. A K
+// that it refuses (the semidefinite matrix of a free model, whose rigid
+// motions are rounding) is factored LDL' with pivoting on the largest
+// diagonal, which keeps such a matrix stable: its last pivots are then the
+// rounding. Pivots of 0 and below get no spring.
+//
+// The factor takes the place of the matrix (at 50 bodies a copy is 720 kB
+// of fresh memory). Both factorisations read and write the lower triangle
+// only, so after a refused Cholesky the upper triangle and the kept
+// diagonal give K back.
 struct Springs {
-  explicit Springs(Eigen::MatrixXd&& K) : factor(std::move(K)), ldlt(factor) {
+  explicit Springs(Eigen::MatrixXd&& K) : factor(std::move(K)) {
     const Eigen::Index n = factor.rows();
-    // Row sigma[i] of L belongs to degree of freedom i: (P' v)(i) = v(sigma[i]).
-    sigma = ldlt.transpositionsP().transpose() * Eigen::VectorXi::LinSpaced(n, 0, int(n) - 1);
+    const Eigen::VectorXd diagonal = factor.diagonal();
+    {
+      const Eigen::LLT<Eigen::Ref<Eigen::MatrixXd>> llt(factor);
+      cholesky = n > 0 && llt.info() == Eigen::Success;
+    }
+    if (cholesky) {
+      d = factor.diagonal().cwiseAbs2();
+      for (Eigen::Index k = 0; k < n; ++k) factor.col(k).tail(n - k - 1) /= factor(k, k);
+      sigma = Eigen::VectorXi::LinSpaced(n, 0, static_cast<int>(n) - 1);
+    } else {
+      for (Eigen::Index c = 0; c < n; ++c)
+        for (Eigen::Index r = c + 1; r < n; ++r) factor(r, c) = factor(c, r);
+      factor.diagonal() = diagonal;
+      const Eigen::LDLT<Eigen::Ref<Eigen::MatrixXd>> ldlt(factor);
+      d = ldlt.vectorD();
+      // Row sigma[i] of L belongs to degree of freedom i: (P' v)(i) = v(sigma[i]).
+      sigma = ldlt.transpositionsP().transpose() * Eigen::VectorXi::LinSpaced(n, 0, int(n) - 1);
+    }
     for (Eigen::Index k = 0; k < n; ++k) {
-      const double d = pivot(k);
-      if (d > 0.0 && std::isfinite(d)) {
+      if (spring(k)) {
         ++kept;
-        top = std::max(top, d);
+        top = std::max(top, d[k]);
       } else {
         ++dropped;
-        worst = std::max(worst, std::abs(d));
+        worst = std::max(worst, std::abs(d[k]));
       }
     }
   }
-  double pivot(Eigen::Index k) const { return ldlt.vectorD()[k]; }
-  bool spring(Eigen::Index k) const { return pivot(k) > 0.0 && std::isfinite(pivot(k)); }
+  double pivot(Eigen::Index k) const { return d[k]; }
+  bool spring(Eigen::Index k) const { return d[k] > 0.0 && std::isfinite(d[k]); }
   // Coefficient of degree of freedom i in u_k.
   double coef(Eigen::Index i, Eigen::Index k) const {
     const Eigen::Index r = sigma[i];
     return r == k ? 1.0 : r > k ? factor(r, k) : 0.0;
   }
 
-  Eigen::MatrixXd factor;
-  Eigen::LDLT<Eigen::Ref<Eigen::MatrixXd>> ldlt;
+  Eigen::MatrixXd factor;  // L below the diagonal
+  Eigen::VectorXd d;
   Eigen::VectorXi sigma;
+  bool cholesky = false;
   int kept = 0, dropped = 0;
   double worst = 0.0;  // the largest |d_k| without a spring
   double top = 0.0;    // the largest d_k
 };
 
-// The 6 x 6 mass block of a body about its node.
-Eigen::Matrix<double, 6, 6> mass_block(const MjcfBody& b) {
-  const Eigen::Vector3d& d = b.com_offset;
-  Eigen::Matrix3d dx;
-  dx << 0, -d.z(), d.y(), d.z(), 0, -d.x(), -d.y(), d.x(), 0;
-  Eigen::Matrix<double, 6, 6> m;
-  m << b.mass * Eigen::Matrix3d::Identity(), -b.mass * dx, b.mass * dx,
-      Eigen::Matrix3d(b.moments.asDiagonal()) - b.mass * dx * dx;
-  return m;
+// The 6 x 6 mass block of a body about its node, as the dynamic check has it.
+Block6 mass_block(const MjcfBody& b) {
+  return body_block(b.mass, b.moments.x(), b.moments.y(), b.moments.z(), b.com_offset.x(),
+                    b.com_offset.y(), b.com_offset.z());
 }
 
 // An upper bound of the largest eigenvalue of (K, M), M the bodies' mass
@@ -149,7 +172,7 @@ double highest_eigenvalue_bound(const MjcfModel& model, const Eigen::MatrixXd& K
   Eigen::VectorXd scale(order);  // D^-1/2
   double least = std::numeric_limits<double>::infinity();
   for (size_t i = 0; i < n; ++i) {
-    const Eigen::Matrix<double, 6, 6> m = mass_block(model.bodies[i]);
+    const Block6 m = mass_block(model.bodies[i]);
     const Eigen::Matrix<double, 6, 1> s = m.diagonal().cwiseSqrt().cwiseInverse();
     scale.segment<6>(static_cast<Eigen::Index>(6 * i)) = s;
     const Eigen::SelfAdjointEigenSolver<Eigen::Matrix<double, 6, 6>> eig(
@@ -206,7 +229,7 @@ void write_mjcf(MjcfModel model, const std::function<void(std::string_view)>& li
         "     the fitted mass at the fitted centre of mass and the own moments of inertia about",
         "     it; joints x, y, z (slides) and rx, ry, rz (hinges about the global axes through",
         "     the node), the node's six degrees of freedom. The condensed stiffness matrix is a",
-        "     sum of springs d u u' (its LDL' factorisation): each is a fixed tendon of",
+        "     sum of springs d u u' (its Cholesky or LDL' factors): each is a fixed tendon of",
         "     stiffness d, rest length 0 and the coefficients u. -->"})
     line(l);
   line("<mujoco model=\"" + attribute(model.job) + "\">");

@@ -11,7 +11,8 @@
 //   first. Every body is a child of the world, so the joints give each
 //   body's motion against the rest position.
 // - The stiffness matrix is a sum of springs, K = sum of d_k u_k u_k', from
-//   its LDL' factorisation with diagonal pivoting. Each spring with d_k > 0
+//   its Cholesky factors, or for a semidefinite K its LDL' factors with
+//   diagonal pivoting. Each spring with d_k > 0
 //   becomes a fixed tendon of length u_k' q (its coefficients u_k),
 //   stiffness d_k and rest length 0, the tendon length at the rest position
 //   (all joint coordinates 0). Its passive force on the joints is

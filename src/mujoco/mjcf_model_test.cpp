@@ -11,14 +11,16 @@
 namespace kavir {
 namespace {
 
-Eigen::MatrixXd chain_k() {
-  // A chain: body 1 held by springs, body 2 tied to it; every degree of
-  // freedom of one kind coupled, and one rotation of body 2 free.
+// A chain: body 1 held by springs, body 2 tied to it, every degree of
+// freedom of one kind coupled; with free, the rotation rz of body 2 is free
+// (a semidefinite K, factored LDL'), else held (positive definite, factored
+// by Cholesky).
+Eigen::MatrixXd chain_k(bool free = true) {
   Eigen::MatrixXd K = Eigen::MatrixXd::Zero(12, 12);
   for (int c = 0; c < 6; ++c) {
     const double k = c < 3 ? 1e5 : 2e8;
     K(c, c) += 2 * k;
-    if (c == 5) continue;
+    if (c == 5 && free) continue;
     K(c + 6, c + 6) += k;
     K(c, c + 6) -= k;
     K(c + 6, c) -= k;
@@ -69,45 +71,51 @@ TEST(MjcfModel, RefusesBodiesMujocoCannotTake) {
 }
 
 TEST(MjcfModel, TendonsAddUpToTheStiffnessMatrix) {
-  const MjcfModel m = two_bodies();
-  ASSERT_EQ(mjcf_fault(m), "");
-  const std::string text = mjcf_text(m);
-  // The joints in the order of the matrix.
-  std::vector<std::string> joints;
-  const std::regex joint(R"re(<joint name="(b\d+_r?[xyz])" type="(slide|hinge)")re");
-  for (std::sregex_iterator it(text.begin(), text.end(), joint), end; it != end; ++it)
-    joints.push_back((*it)[1]);
-  const std::vector<std::string> expected = {"b1_x", "b1_y", "b1_z", "b1_rx", "b1_ry", "b1_rz",
-                                             "b2_x", "b2_y", "b2_z", "b2_rx", "b2_ry", "b2_rz"};
-  ASSERT_EQ(joints, expected);
-  // Sum of stiffness v v' over the tendons.
-  Eigen::MatrixXd K = Eigen::MatrixXd::Zero(12, 12);
-  const std::regex fixed(R"re(<fixed name="k\d+" stiffness="([^"]+)">([\s\S]*?)</fixed>)re");
-  const std::regex coef(R"re(<joint joint="([^"]+)" coef="([^"]+)"/>)re");
-  int tendons = 0;
-  for (std::sregex_iterator it(text.begin(), text.end(), fixed), end; it != end; ++it) {
-    ++tendons;
-    const double k = std::stod((*it)[1]);
-    EXPECT_GT(k, 0.0);
-    Eigen::VectorXd v = Eigen::VectorXd::Zero(12);
-    const std::string body = (*it)[2];
-    for (std::sregex_iterator c(body.begin(), body.end(), coef); c != end; ++c) {
-      const auto at = std::find(joints.begin(), joints.end(), (*c)[1].str());
-      ASSERT_NE(at, joints.end());
-      v[at - joints.begin()] = std::stod((*c)[2]);
+  for (const bool free : {true, false}) {
+    SCOPED_TRACE(free ? "semidefinite" : "positive definite");
+    MjcfModel m = two_bodies();
+    m.K = chain_k(free);
+    ASSERT_EQ(mjcf_fault(m), "");
+    const std::string text = mjcf_text(m);
+    // The joints in the order of the matrix.
+    std::vector<std::string> joints;
+    const std::regex joint(R"re(<joint name="(b\d+_r?[xyz])" type="(slide|hinge)")re");
+    for (std::sregex_iterator it(text.begin(), text.end(), joint), end; it != end; ++it)
+      joints.push_back((*it)[1]);
+    const std::vector<std::string> expected = {"b1_x", "b1_y", "b1_z", "b1_rx", "b1_ry", "b1_rz",
+                                               "b2_x", "b2_y", "b2_z", "b2_rx", "b2_ry", "b2_rz"};
+    ASSERT_EQ(joints, expected);
+    // Sum of stiffness v v' over the tendons.
+    Eigen::MatrixXd K = Eigen::MatrixXd::Zero(12, 12);
+    const std::regex fixed(R"re(<fixed name="k\d+" stiffness="([^"]+)">([\s\S]*?)</fixed>)re");
+    const std::regex coef(R"re(<joint joint="([^"]+)" coef="([^"]+)"/>)re");
+    int tendons = 0;
+    for (std::sregex_iterator it(text.begin(), text.end(), fixed), end; it != end; ++it) {
+      ++tendons;
+      const double k = std::stod((*it)[1]);
+      EXPECT_GT(k, 0.0);
+      Eigen::VectorXd v = Eigen::VectorXd::Zero(12);
+      const std::string body = (*it)[2];
+      for (std::sregex_iterator c(body.begin(), body.end(), coef); c != end; ++c) {
+        const auto at = std::find(joints.begin(), joints.end(), (*c)[1].str());
+        ASSERT_NE(at, joints.end());
+        v[at - joints.begin()] = std::stod((*c)[2]);
+      }
+      K += k * v * v.transpose();
     }
-    K += k * v * v.transpose();
+    // A free motion's pivot is 0 and has no tendon.
+    EXPECT_EQ(tendons, free ? 11 : 12);
+    EXPECT_LT((K - m.K).cwiseAbs().maxCoeff(), 1e-12 * m.K.cwiseAbs().maxCoeff());
+    EXPECT_NE(
+        text.find(free ? "11 springs; 1 pivots of 0 or below without a spring" : "12 springs. -->"),
+        std::string::npos);
+    // The bodies with the fitted values and their frames at the nodes.
+    EXPECT_NE(text.find("<body name=\"b2\" pos=\"1000 0 0\">"), std::string::npos);
+    EXPECT_NE(text.find("<inertial pos=\"0 -0.2 0.05\" mass=\"3\" diaginertia=\"0.5 0.5 0.75\"/>"),
+              std::string::npos);
+    EXPECT_NE(text.find("<option gravity=\"0 0 0\""), std::string::npos);
+    EXPECT_EQ(text.rfind("<!-- kavir 1.1: the lumped model of job beam as a MuJoCo model", 0), 0u);
   }
-  // One motion is free: its pivot is 0 and has no tendon.
-  EXPECT_EQ(tendons, 11);
-  EXPECT_LT((K - chain_k()).cwiseAbs().maxCoeff(), 1e-12 * chain_k().cwiseAbs().maxCoeff());
-  EXPECT_NE(text.find("11 springs; 1 pivots of 0 or below without a spring"), std::string::npos);
-  // The bodies with the fitted values and their frames at the nodes.
-  EXPECT_NE(text.find("<body name=\"b2\" pos=\"1000 0 0\">"), std::string::npos);
-  EXPECT_NE(text.find("<inertial pos=\"0 -0.2 0.05\" mass=\"3\" diaginertia=\"0.5 0.5 0.75\"/>"),
-            std::string::npos);
-  EXPECT_NE(text.find("<option gravity=\"0 0 0\""), std::string::npos);
-  EXPECT_EQ(text.rfind("<!-- kavir 1.1: the lumped model of job beam as a MuJoCo model", 0), 0u);
 }
 
 TEST(MjcfModel, TheJobsNameCannotBreakTheFile) {
