@@ -43,8 +43,8 @@ struct ExistingFile {
 };
 
 // The file of the name, judged by its extension ("dat", "vpr", "mdl",
-// "_c_") or its ending "_mujoco.xml". A name with any other extension is not looked at: neither present
-// nor foreign.
+// "_c_") or its ending "_mujoco.xml". A name with any other ending is not
+// looked at: neither present nor foreign.
 ExistingFile existing_file(Disk& disk, const std::string& name);
 
 }  // namespace kavir
