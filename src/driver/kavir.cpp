@@ -105,12 +105,15 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
   KN1INP(S.IOUNIT, S.DIRNAME, S.FILENAME, C, io);
   const std::string job = base_name(S.FILENAME.trimmed());
   const std::unique_ptr<HeldLock> lock = lock_job(S, io, job);
+  // The return-code file's name; the result files and the MuJoCo model lie
+  // beside it. Empty when no name can be built.
+  const std::string err_name = job_file(S, "err");
   // Control file and FE data.
   KNINP(S, C, io);
   // The MuJoCo model's name is checked with the MBS files': a file of
   // another program under it ends the run before the fit.
   if (S.STATUS == 0) {
-    S.STATUS = check_mujoco_file(io, job_file(S, "err"));
+    S.STATUS = check_mujoco_file(io, err_name);
     if (S.STATUS != 0) S.IOUNIT = kUnitMbs;
   }
   lap(spent.read);
@@ -146,7 +149,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
         check = check_dynamics(S, C);
         lap(spent.check);
         // The lumped model for MuJoCo, replaced with the MBS files.
-        mujoco = keep_mujoco_model(io, S, C, job, job_file(S, "err"));
+        mujoco = keep_mujoco_model(io, S, C, job, err_name);
         lap(spent.write);
       }
     }
@@ -156,7 +159,6 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
   // return-code file last. The old return-code file and result files go
   // first: while the files are replaced there is none, so a return-code file
   // that is there always belongs to the listing beside it.
-  const std::string err_name = job_file(S, "err");
   if (!err_name.empty())
     for (const char* ext : {"err", "json", "html"}) {
       std::string why;
@@ -201,7 +203,7 @@ int KAVIR(RunData& run, Io& io, LpSolver& solver, StageTimes* times) {
     // earlier run (a file of another program under such a name is none).
     std::vector<std::string> mbs;
     for (const char* ext : {"dat", "vpr", "mdl"}) mbs.push_back(job_file(S, ext));
-    if (!job_file(S, "err").empty()) mbs.push_back(mjcf_file_name(job_file(S, "err")));
+    if (!err_name.empty()) mbs.push_back(mjcf_file_name(err_name));
     if (!C.MATNAME.blank()) mbs.emplace_back(C.MATNAME.trimmed());
     for (const std::string& name : mbs) {
       if (name.empty() || std::find(replaced.begin(), replaced.end(), name) != replaced.end())

@@ -7,6 +7,7 @@
 #include <numbers>
 
 #include "modal/mass_matrix.h"
+#include "results/text_utf8.h"
 
 namespace kavir {
 
@@ -16,36 +17,34 @@ namespace {
 constexpr double kLeast = 1e-15;
 
 // The shortest text that reads back to the same double, so that MuJoCo gets
-// the values kavir computed with.
-std::string num(double v) {
-  if (v == 0.0) return "0";  // also -0
+// the values kavir computed with; 0 for either zero.
+void append_num(std::string& s, double v) {
+  if (v == 0.0) {
+    s += '0';
+    return;
+  }
   char buf[32];
   const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  return std::string(buf, r.ptr);
+  s.append(buf, r.ptr);
+}
+
+std::string num(double v) {
+  std::string s;
+  append_num(s, v);
+  return s;
 }
 
 std::string vec(const Eigen::Vector3d& v) {
   return num(v.x()) + " " + num(v.y()) + " " + num(v.z());
 }
 
-// The job's name as an attribute value: ASCII, markup escaped, any other
-// byte an underscore.
+// The job's name as an attribute value: every byte that is not printable
+// ASCII an underscore, markup escaped.
 std::string attribute(const std::string& s) {
-  std::string out;
-  for (const char c : s) {
-    const auto u = static_cast<unsigned char>(c);
-    if (c == '&')
-      out += "&amp;";
-    else if (c == '<')
-      out += "&lt;";
-    else if (c == '>')
-      out += "&gt;";
-    else if (c == '"')
-      out += "&quot;";
-    else
-      out += u >= 0x20 && u < 0x7F ? c : '_';
-  }
-  return out;
+  std::string ascii = s;
+  for (char& c : ascii)
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) >= 0x7F) c = '_';
+  return xml_escape(ascii);
 }
 
 // The job's name in a comment: as an attribute, with a blank between two
@@ -186,16 +185,6 @@ double highest_eigenvalue_bound(const MjcfModel& model, const Eigen::MatrixXd& K
   return least > 0.0 && std::isfinite(bound) ? bound : 0.0;
 }
 
-void append_num(std::string& s, double v) {
-  if (v == 0.0) {
-    s += '0';
-    return;
-  }
-  char buf[32];
-  const auto r = std::to_chars(buf, buf + sizeof buf, v);
-  s.append(buf, r.ptr);
-}
-
 }  // namespace
 
 void write_mjcf(MjcfModel model, const std::function<void(std::string_view)>& line,
@@ -208,8 +197,8 @@ void write_mjcf(MjcfModel model, const std::function<void(std::string_view)>& li
   // Twenty steps or more to the period of the highest mode: stable with
   // MuJoCo's Euler integrator (omega h at most 0.31, below its limit of 2),
   // at most 0.4 % off in that mode's period and less in every lower one.
-  // Without stiffness MuJoCo's own default.
-  // The bound first: the factorisation then takes K's place.
+  // Without stiffness MuJoCo's own default. The bound first: the
+  // factorisation then takes K's place.
   const double omega_max = std::sqrt(highest_eigenvalue_bound(model, model.K));
   const Springs springs(std::move(model.K));
   const bool stiff = springs.kept > 0 && omega_max > 0.0 && std::isfinite(omega_max);
