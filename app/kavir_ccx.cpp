@@ -1,5 +1,6 @@
 // kavir-ccx JOB: makes a kavir job from a CalculiX model. Reads JOB.inp (the
-// masters: rigid bodies with REF NODE and ROT NODE), JOB.dat (the mass
+// masters: rigid bodies with REF NODE and ROT NODE, or nodes with patches
+// that the importer builds and chooses), JOB.dat (the mass
 // summary), JOB.sti, JOB.mas and JOB.dof (the matrices), condenses the model
 // onto the masters and writes the three FE listings and the control file of
 // the kavir job JOB_kavir (--job NAME), whose names CalculiX never uses.
@@ -30,6 +31,12 @@ std::string usage() {
       "  --job NAME       the kavir job's name (default JOB_kavir); never JOB itself,\n"
       "                   whose .dat is CalculiX's\n"
       "  --masters NSET   only the rigid bodies whose REF NODE is in node set NSET\n"
+      "  --masters auto[:N]  on a deck without *RIGID BODY cards: choose N masters\n"
+      "                   (default: the fewest, at most 50, that keep the first 10\n"
+      "                   elastic frequencies within 2 %), each a node with its\n"
+      "                   neighbours as a rigid patch; writes them as cards to\n"
+      "                   NAME_masters.inp\n"
+      "  --masters NODES  the same at the nodes named (ids and ranges, 101,200-210)\n"
       "  --renumber       number the job's nodes 1..N in the masters' order (done\n"
       "                   anyway for a REF NODE above 999999); the summary maps them\n" +
       kavir::importer::run_options_usage(20) +
@@ -81,8 +88,9 @@ int main(int argc, char** argv) {
       continue;
     }
     if (a == "--masters") {
-      if (i + 1 >= argc) return bad_usage("--masters needs a node set");
-      opt.masters_set = argv[++i];
+      if (i + 1 >= argc) return bad_usage("--masters needs a node set, a list of nodes or auto");
+      const std::string masters_fault = kavir::ccx::read_master_request(argv[++i], opt.masters);
+      if (!masters_fault.empty()) return bad_usage(masters_fault);
       continue;
     }
     if (a == "--job") {

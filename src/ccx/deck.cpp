@@ -70,7 +70,24 @@ Keyword parse_keyword(std::string_view line) {
   return kw;
 }
 
-enum class Block { kOther, kNode, kNset, kNsetGenerate, kBoundary, kElPrint };
+enum class Block { kOther, kNode, kNset, kNsetGenerate, kBoundary, kElPrint, kElement };
+
+// The nodes an element of a CalculiX type has (its name's start decides, so
+// that C3D20R and C3D20RI count as C3D20); 0 for a type not listed, whose
+// data lines go on while a line ends with a comma.
+int element_node_count(const std::string& type) {
+  static const std::pair<const char*, int> kCounts[] = {
+      {"C3D20", 20}, {"C3D15", 15},  {"C3D10", 10},   {"C3D8", 8},   {"C3D6", 6}, {"C3D4", 4},
+      {"S8", 8},     {"S6", 6},      {"S4", 4},       {"S3", 3},     {"M3D8", 8}, {"M3D6", 6},
+      {"M3D4", 4},   {"M3D3", 3},    {"CPS8", 8},     {"CPS6", 6},   {"CPS4", 4}, {"CPS3", 3},
+      {"CPE8", 8},   {"CPE6", 6},    {"CPE4", 4},     {"CPE3", 3},   {"CAX8", 8}, {"CAX6", 6},
+      {"CAX4", 4},   {"CAX3", 3},    {"B32", 3},      {"B31", 2},    {"T3D3", 3}, {"T3D2", 2},
+      {"T2D2", 2},   {"SPRINGA", 2}, {"DASHPOTA", 2}, {"GAPUNI", 2}, {"MASS", 1}, {"SPRING1", 1},
+      {"DCOUP3D", 1}};
+  for (const auto& [name, count] : kCounts)
+    if (type.rfind(name, 0) == 0) return count;
+  return 0;
+}
 
 // The degrees of freedom of the boundary types that CalculiX takes instead of
 // a first and last direction.
@@ -108,6 +125,8 @@ struct Reader {
   Block block = Block::kOther;
   std::string set;                                 // the NSET= of the current *NODE or *NSET
   std::optional<Deck::MassRequest> pending_print;  // the *EL PRINT whose lines come next
+  int element_nodes = 0;      // nodes per element of the current *ELEMENT (0: unknown)
+  bool element_open = false;  // the last element's nodes go on in the next line
 
   [[noreturn]] static void fail(const std::string& file, int line, const std::string& what) {
     throw ImportError(file + " line " + std::to_string(line) + ": " + what);
@@ -249,6 +268,28 @@ struct Reader {
       for (int d : dirs) deck.held.emplace(t, d);
   }
 
+  // "element, node, node, ..." possibly over several lines: a line that
+  // starts an element has its number first; it goes on while the type's
+  // node count is not reached (or, for a type not listed, while the line
+  // ends with a comma).
+  void read_element(std::string_view l, const std::string& file, int line) {
+    std::vector<std::string_view> f = fields(l);
+    const bool ends_open = !f.empty() && f.back().empty();
+    while (!f.empty() && f.back().empty()) f.pop_back();
+    size_t first = 0;
+    if (!element_open) {
+      if (f.empty()) return;
+      int number = 0;
+      if (!parse_int(f[0], number))
+        fail(file, line, "\"" + std::string(f[0]) + "\" is not an element number");
+      deck.elements.emplace_back();
+      first = 1;
+    }
+    std::vector<int>& nodes = deck.elements.back();
+    for (size_t i = first; i < f.size(); ++i) nodes.push_back(node_number(f[i], file, line));
+    element_open = element_nodes > 0 ? static_cast<int>(nodes.size()) < element_nodes : ends_open;
+  }
+
   void include(const Keyword& kw, const std::string& file, int line) {
     const std::string* v = kw.value("INPUT");
     std::string name = v == nullptr ? std::string() : *v;
@@ -305,6 +346,7 @@ struct Reader {
         }
         block = Block::kOther;
         pending_print.reset();
+        element_open = false;
         set.clear();
         if (kw.name == "*NODE") {
           block = Block::kNode;
@@ -318,6 +360,10 @@ struct Reader {
           set = upper_without_blanks(*v);
           deck.nsets[set];  // an empty set is still a set
           block = kw.has("GENERATE") ? Block::kNsetGenerate : Block::kNset;
+        } else if (kw.name == "*ELEMENT") {
+          block = Block::kElement;
+          const std::string* v = kw.value("TYPE");
+          element_nodes = v == nullptr ? 0 : element_node_count(upper_without_blanks(*v));
         } else if (kw.name == "*RIGIDBODY") {
           read_rigid_body(kw, file, card_line);
         } else if (kw.name == "*BOUNDARY") {
@@ -357,6 +403,9 @@ struct Reader {
               deck.mass_requests.push_back(*pending_print);
               pending_print.reset();
             }
+          break;
+        case Block::kElement:
+          read_element(l, file, line);
           break;
         case Block::kOther:
           break;

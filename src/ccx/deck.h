@@ -1,5 +1,5 @@
 // The parts of a CalculiX input deck the importer needs: node coordinates,
-// node sets, the rigid-body cards, the boundary conditions, and the requests
+// node sets, the elements' nodes, the rigid-body cards, the boundary conditions, and the requests
 // for the mass summary and the matrices, with *INCLUDE followed.
 #pragma once
 
@@ -32,7 +32,10 @@ struct Deck {
   std::map<int, Eigen::Vector3d> nodes;           // *NODE coordinates (missing y, z read as 0)
   std::map<std::string, std::vector<int>> nsets;  // node sets by upper-case name, listed order
   std::vector<RigidBodyCard> rigid_bodies;        // every *RIGID BODY card, deck order
-  int max_node = 0;                               // largest node number of *NODE
+  // The nodes of every element (*ELEMENT), in deck order: what joins nodes
+  // into neighbours for the patches of masters the importer builds itself.
+  std::vector<std::vector<int>> elements;
+  int max_node = 0;  // largest node number of *NODE
   // Degrees of freedom that *BOUNDARY holds: node and direction 1..6, of
   // every *BOUNDARY card of the model and its steps.
   std::set<std::pair<int, int>> held;

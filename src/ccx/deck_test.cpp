@@ -146,6 +146,38 @@ TEST(ReadDeck, IncludedDataLinesContinueTheKeywordBefore) {
   EXPECT_EQ(d.nsets.at("TOP"), (std::vector<int>{3, 2}));
 }
 
+TEST(ReadDeck, ElementNodesOverSeveralLines) {
+  // A C3D20R's twenty nodes over two lines (its type says how many), a type
+  // the reader does not know going on after a trailing comma, and a beam.
+  MemoryDisk disk;
+  disk.files["job.inp"] =
+      "*ELEMENT, TYPE=C3D20R, ELSET=E1\n"
+      "7, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15,\n"
+      "16, 17, 18, 19, 20\n"
+      "8, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35\n"
+      "36, 37, 38, 39, 40\n"
+      "*ELEMENT, TYPE=U1\n"
+      "1, 41, 42,\n"
+      "43\n"
+      "2, 44\n"
+      "*ELEMENT, TYPE=B31\n"
+      "3, 45, 46\n"
+      "*NODE\n"
+      "1, 0, 0, 0\n";
+  const Deck d = read_deck(disk, "job.inp");
+  ASSERT_EQ(d.elements.size(), 5u);
+  EXPECT_EQ(d.elements[0].size(), 20u);
+  EXPECT_EQ(d.elements[0].back(), 20);
+  EXPECT_EQ(d.elements[1].front(), 21);
+  EXPECT_EQ(d.elements[1].back(), 40);
+  EXPECT_EQ(d.elements[2], (std::vector<int>{41, 42, 43}));
+  EXPECT_EQ(d.elements[3], (std::vector<int>{44}));
+  EXPECT_EQ(d.elements[4], (std::vector<int>{45, 46}));
+  EXPECT_EQ(d.nodes.size(), 1u);
+  disk.files["bad.inp"] = "*ELEMENT, TYPE=C3D4\nx, 1, 2, 3, 4\n";
+  EXPECT_EQ(error_of(disk, "bad.inp"), "bad.inp line 2: \"x\" is not an element number");
+}
+
 TEST(ReadDeck, IncludeNestingUpToTwentyLevels) {
   MemoryDisk disk;
   // Level k includes level k + 1; the deck itself is level 0.

@@ -1,15 +1,22 @@
 #include "ccx/import_job.h"
 
 #include <chrono>
+#include <memory>
+#include <optional>
 #include <set>
 
 #include "ccx/ccx_output.h"
 #include "ccx/deck.h"
+#include "ccx/held_frequency.h"
 #include "ccx/import_error.h"
 #include "ccx/matrix_files.h"
+#include "ccx/patches.h"
 #include "ccx/reduced_modes.h"
 #include "ccx/reduction.h"
+#include "ccx/rigid_cards.h"
 #include "ccx/rigid_decision.h"
+#include "ccx/tied_patches.h"
+#include "import/id_ranges.h"
 #include "import/job_steps.h"
 #include "import/rigid_check.h"
 #include "import/rigid_decision.h"
@@ -43,6 +50,73 @@ std::vector<HeldTranslation> held_translations(const Deck& deck, const std::vect
   return out;
 }
 
+// A deck with *RIGID BODY cards has its masters: the cards win, and
+// --masters auto or a list of nodes is refused rather than one of the two
+// taken silently.
+void refuse_cards_with_built_masters(const Deck& deck, const std::string& deck_name) {
+  if (deck.rigid_bodies.empty()) return;
+  const RigidBodyCard& c = deck.rigid_bodies.front();
+  throw ImportError(deck_name + " has " + std::to_string(deck.rigid_bodies.size()) +
+                    " *RIGID BODY card(s) (the first at " + c.file + " line " +
+                    std::to_string(c.line) +
+                    "), and the deck's cards win over --masters auto or a list of nodes: leave "
+                    "out --masters (or give --masters NSET to take the cards whose REF NODE is "
+                    "in a node set), or take the cards out of the deck");
+}
+
+// The cards file is replaced only when it is one of ours.
+void check_cards_file(Disk& disk, const std::string& path) {
+  FileFacts facts;
+  if (!disk.facts(path, facts)) return;
+  std::string first;
+  const std::unique_ptr<LineReader> in = disk.open_existing(path, nullptr);
+  if (in && in->read_line(first) && first.rfind(kCardsStamp, 0) == 0) return;
+  throw ImportError(path +
+                    " exists and was not written by kavir-ccx; it is left as it is: "
+                    "move it away or choose another job name with --job");
+}
+
+// The nodes of a --masters list: each id named, and the nodes of each range
+// that can be masters.
+std::vector<int> named_master_nodes(const Deck& deck, const std::vector<DofId>& dofs,
+                                    const PatchNodes& patches, const std::string& list,
+                                    const std::string& dof) {
+  std::vector<int> nodes;
+  std::set<int> seen;
+  for (const importer::IdRange& r : importer::parse_id_ranges(list, "node")) {
+    if (r.single) {
+      const std::string fault = master_node_fault(deck, dofs, patches, r.first, dof);
+      if (!fault.empty()) throw ImportError("--masters: " + fault);
+      if (seen.insert(r.first).second) nodes.push_back(r.first);
+      continue;
+    }
+    for (auto it = patches.usable.lower_bound(r.first); it != patches.usable.end() && *it <= r.last;
+         ++it)
+      if (seen.insert(*it).second) nodes.push_back(*it);
+  }
+  if (nodes.empty()) throw ImportError("--masters " + list + " takes no node that can be a master");
+  if (nodes.size() > static_cast<size_t>(kMaxMasters))
+    throw ImportError("--masters " + list + " takes " + std::to_string(nodes.size()) +
+                      " nodes, more than the " + std::to_string(kMaxMasters) +
+                      " masters kavir takes");
+  return nodes;
+}
+
+// The quality figures of built masters: the condensed model against the
+// model without patches, and the lowest frequency with the masters held.
+void judge_built_masters(BuiltMasters& b, const FullModel& untied, const FullModel& tied,
+                         const Reduced& red, const std::vector<Master>& masters,
+                         const std::string& dof, const ChoiceReference* chosen, bool whole) {
+  const ChoiceReference ref = chosen != nullptr ? *chosen : reference_for(untied, red, whole);
+  const std::string method = b.quality.method;
+  b.quality = judge_condensed(red.K, red.M, ref);
+  b.quality.method = method;
+  b.met = b.quality.worst <= kChoiceTarget;
+  const double scale = ref.elastic.size() > 0 ? ref.elastic(0) : 1.0;
+  const double held = held_lowest_eigenvalue(tied, master_rows(tied, masters, dof), scale);
+  b.held_hz = held > 0.0 ? hz(held) : -1.0;
+}
+
 }  // namespace
 
 ImportSummary import_job(const ImportOptions& opt) {
@@ -64,10 +138,17 @@ ImportSummary import_job(const ImportOptions& opt) {
   s.deck = s.job + ".inp";
 
   auto t0 = Clock::now();
+  std::optional<ChoiceReference> built_reference;
   const Deck deck = read_deck(disk, inp);
-  s.masters = select_masters(deck, opt.masters_set);
-  for (const Master& m : s.masters) s.node_ids.push_back(m.ref_node);
-  s.nodes = importer::job_node_numbers(s.node_ids, opt.renumber);
+  const bool build = opt.masters.kind != MasterRequest::Kind::kCards;
+  if (!build) {
+    s.masters = select_masters(deck, opt.masters.set);
+    for (const Master& m : s.masters) s.node_ids.push_back(m.ref_node);
+    s.nodes = importer::job_node_numbers(s.node_ids, opt.renumber);
+  } else {
+    refuse_cards_with_built_masters(deck, s.deck);
+    check_cards_file(disk, name_in(folder, s.name + "_masters.inp"));
+  }
   check_ccx_output(disk, deck, opt.job, {sti, mas, dof});
   FullModel full;
   {
@@ -89,9 +170,57 @@ ImportSummary import_job(const ImportOptions& opt) {
   s.model_dofs = static_cast<int>(full.dofs.size());
   s.seconds_read = since(t0);
 
+  // Masters built from nodes: chosen or named, their patches tied.
+  FullModel untied;
+  if (build) {
+    t0 = Clock::now();
+    const PatchNodes patches = patch_nodes(deck, full.dofs);
+    BuiltMasters b;
+    std::vector<int> nodes;
+    std::optional<ChoiceReference> reference;
+    if (opt.masters.kind == MasterRequest::Kind::kAuto) {
+      ChoiceInput in;
+      in.deck = &deck;
+      in.full = &full;
+      in.patches = &patches;
+      in.count = opt.masters.count;
+      in.dof_name = dof;
+      in.whole = opt.full && s.model_dofs <= opt.full_limit;
+      const MasterChoice choice = choose_masters(in);
+      nodes = choice.nodes;
+      reference = choice.reference;
+      b.pool = choice.pool;
+      b.quality.method = choice.quality.method;
+      b.how = "--masters auto" +
+              (opt.masters.count > 0 ? ":" + std::to_string(opt.masters.count) : std::string());
+    } else {
+      nodes = named_master_nodes(deck, full.dofs, patches, opt.masters.nodes, dof);
+      b.how = "--masters " + opt.masters.nodes;
+    }
+    s.masters =
+        build_patches(deck, full.dofs, patches, nodes, first_free_node(deck, full.dofs), dof);
+    untied = std::move(full);
+    full = tie_patches(untied, s.masters, deck);
+    for (const Master& m : s.masters) s.node_ids.push_back(m.ref_node);
+    s.nodes = importer::job_node_numbers(s.node_ids, opt.renumber);
+    s.built = b;
+    s.seconds_choose = since(t0);
+    // The reference's eigenpairs for named masters come once the model is
+    // condensed (their shift from it).
+    built_reference = std::move(reference);
+  }
+
   t0 = Clock::now();
   const Reduced red = guyan_reduce(full, s.masters, dof);
   s.slave_dofs = red.slaves;
+  if (s.built) {
+    const auto tq = Clock::now();
+    judge_built_masters(*s.built, untied, full, red, s.masters, dof,
+                        built_reference ? &*built_reference : nullptr,
+                        opt.full && s.model_dofs <= opt.full_limit);
+    untied = FullModel();
+    s.seconds_choose += since(tq);
+  }
   std::vector<Eigen::Vector3d> pos;
   for (const Master& m : s.masters) pos.push_back(m.pos);
   const Eigen::MatrixXd admissible =
@@ -169,9 +298,16 @@ ImportSummary import_job(const ImportOptions& opt) {
   }
   s.seconds_full = since(t0);
 
+  std::vector<importer::OutFile> extra;
+  if (s.built) {
+    s.built->cards_file = name_in(folder, s.name + "_masters.inp");
+    extra.push_back({s.built->cards_file,
+                     rigid_body_cards(s.masters, "Masters for " + s.deck + " (" + s.built->how +
+                                                     "), written by kavir-ccx " KAVIR_VERSION)});
+  }
   importer::write_job(
-      s, files, folder, opt.job + "_ccx.json", [&s] { return summary_json(s); }, &disk,
-      "kavir-ccx");
+      s, files, folder, opt.job + "_ccx.json", [&s] { return summary_json(s); }, &disk, "kavir-ccx",
+      extra);
   return s;
 }
 

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ccx/mass_summary.h"
+#include "ccx/master_choice.h"
+#include "ccx/master_request.h"
 #include "ccx/masters.h"
 #include "import/job_files.h"
 #include "import/job_name.h"
@@ -29,8 +31,8 @@ struct ImportOptions {
   // Empty: default_job_name(JOB). Never the deck's own name, so that no file
   // of kavir's has the name of one that CalculiX reads or writes.
   std::string name;
-  std::string masters_set;  // --masters NSET, empty for all
-  bool renumber = false;    // --renumber: the job's nodes 1..N whatever the REF NODEs
+  MasterRequest masters;  // --masters: the deck's cards, named nodes or auto
+  bool renumber = false;  // --renumber: the job's nodes 1..N whatever the REF NODEs
   RunOptions run;
   // Where CalculiX's files are read and the job's files written (the
   // machine's disk when null).
@@ -41,10 +43,23 @@ struct ImportOptions {
   importer::Support support = importer::Support::kFromData;
 };
 
+// Masters the importer built from nodes (named or chosen), and how well the
+// model condensed onto them holds the FE model's frequencies.
+struct BuiltMasters {
+  std::string how;  // "--masters auto", "--masters auto:12", "--masters 101,205"
+  ChoiceQuality quality;
+  double held_hz = -1.0;   // lowest frequency with the masters held, -1 unknown
+  int pool = 0;            // masters the choice started from (0: named)
+  bool met = false;        // within kChoiceTarget on the compared modes
+  std::string cards_file;  // the masters as *RIGID BODY cards
+};
+
 // What the import did: the shared part, and the CalculiX files and masters.
 struct ImportSummary : importer::JobSummary {
   std::string job, deck;
   std::vector<Master> masters;
+  std::optional<BuiltMasters> built;
+  double seconds_choose = 0;
   double seconds_read = 0, seconds_reduce = 0, seconds_full = 0;
 };
 

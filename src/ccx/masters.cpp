@@ -111,10 +111,7 @@ void check_patches_apart(const Deck& deck, const std::vector<const RigidBodyCard
   }
 }
 
-// The patch's nodes and whether they lie on one line: the second singular
-// value of their spread about the centroid vanishes against the first (a
-// millionth: coordinates written to six or more digits cannot give less by
-// rounding off a line).
+// The patch's nodes and whether they lie on one line.
 void set_patch_shape(const Deck& deck, const RigidBodyCard& c, Master& m) {
   if (c.element_set) return;
   const auto set = deck.nsets.find(c.set);
@@ -125,18 +122,23 @@ void set_patch_shape(const Deck& deck, const RigidBodyCard& c, Master& m) {
     if (node != deck.nodes.end()) x.push_back(node->second);
   }
   m.patch_nodes = static_cast<int>(x.size());
-  if (x.size() < 2) return;
+  if (x.size() >= 2) m.collinear = on_one_line(x);
+}
+
+}  // namespace
+
+bool on_one_line(const std::vector<Eigen::Vector3d>& x) {
+  if (x.size() < 2) return true;
   Eigen::Vector3d mean = Eigen::Vector3d::Zero();
   for (const Eigen::Vector3d& p : x) mean += p;
   mean /= static_cast<double>(x.size());  // at least 2
   Eigen::Matrix3d spread = Eigen::Matrix3d::Zero();
   for (const Eigen::Vector3d& p : x) spread += (p - mean) * (p - mean).transpose();
   const Eigen::Vector3d ev = Eigen::SelfAdjointEigenSolver<Eigen::Matrix3d>(spread).eigenvalues();
-  // Eigenvalues of the spread are squared singular values, ascending.
-  m.collinear = ev(2) > 0.0 && ev(1) <= 1e-12 * ev(2);
+  // Eigenvalues of the spread are squared singular values, ascending; all
+  // zero: the points coincide.
+  return !(ev(2) > 0.0) || ev(1) <= 1e-12 * ev(2);
 }
-
-}  // namespace
 
 std::vector<Master> select_masters(const Deck& deck, const std::string& only_set) {
   const std::vector<const RigidBodyCard*> cards = master_cards(deck, only_set);

@@ -20,7 +20,16 @@ struct Master {
   // on one line, about which the rigid body's rotation meets no stiffness.
   int patch_nodes = 0;
   bool collinear = false;
+  // For a master the importer built from a node: the patch's nodes, the
+  // master node first (empty for a *RIGID BODY card of the deck).
+  std::vector<int> patch;
 };
+
+// Whether the points lie on one line (or on one point): the second singular
+// value of their spread about the centroid vanishes against the first (a
+// millionth: coordinates written to six or more digits cannot give less by
+// rounding off a line).
+bool on_one_line(const std::vector<Eigen::Vector3d>& x);
 
 inline constexpr int kMaxMasters = 50;
 

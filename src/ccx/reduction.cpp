@@ -120,6 +120,11 @@ Eigen::SparseMatrix<double> upper_matrix(const MatrixFile& f) {
   return m;
 }
 
+Eigen::SparseMatrix<double> stiffness_bound(const FullModel& full) {
+  if (full.K_abs.nonZeros() > 0) return full.K_abs;
+  return full.K.cwiseAbs();
+}
+
 std::vector<int> master_rows(const FullModel& full, const std::vector<Master>& masters,
                              const std::string& dof_name) {
   // Row of every node and direction; -1 where the label is on several rows
@@ -167,9 +172,10 @@ Reduced guyan_reduce(const FullModel& full, const std::vector<Master>& masters,
                      const std::string& dof_name) {
   const std::vector<int> mrows = master_rows(full, masters, dof_name);
   const int nm = static_cast<int>(mrows.size());
-  importer::Condensed c = importer::guyan_condense(full.K, full.M, mrows, [&](int row) {
-    return node_dof(full.dofs, static_cast<size_t>(row), dof_name);
-  });
+  importer::Condensed c = importer::guyan_condense(
+      full.K, full.M, mrows,
+      [&](int row) { return node_dof(full.dofs, static_cast<size_t>(row), dof_name); },
+      full.K_abs.nonZeros() > 0 ? &full.K_abs : nullptr);
   Reduced red;
   red.K = std::move(c.K);
   red.M = std::move(c.M);

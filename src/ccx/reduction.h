@@ -22,7 +22,13 @@ struct FullModel {
   Eigen::SparseMatrix<double> K, M;  // upper triangles, column-major
   std::vector<DofId> dofs;
   int k_digits = 17;  // the significant digits of K's terms as written
+  // Where K's terms are sums of the file's (patches tied by the importer):
+  // the bound of |K| those terms carry, upper triangle; empty: |K| itself.
+  Eigen::SparseMatrix<double> K_abs;
 };
+
+// |K|, or the bound that stands for it (FullModel::K_abs).
+Eigen::SparseMatrix<double> stiffness_bound(const FullModel& full);
 
 // Names of the three files for the messages.
 struct MatrixNames {

@@ -32,6 +32,13 @@ struct CcxRigid {
   Eigen::VectorXd whole_delta;  // their rounding scales
 };
 
+// The whole model's lowest eigenpairs with their rounding scales: as many as
+// the pairs `cond` of the model condensed onto masters show zero or
+// undecided, and eleven elastic ones more, about a shift below zero by a
+// hundredth of cond's lowest eigenvalue above rounding. fault set when they
+// were not found.
+importer::ScaledPairs whole_lowest_pairs(const FullModel& full, const importer::ScaledPairs& cond);
+
 // Throws ImportError as importer::decide_rigid_modes.
 CcxRigid decide_ccx_rigid(const CcxRigidInput& in);
 

@@ -7,7 +7,8 @@ namespace kavir::importer {
 
 Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::SparseMatrix<double>& M,
                          const std::vector<int>& mrows,
-                         const std::function<std::string(int row)>& row_name) {
+                         const std::function<std::string(int row)>& row_name,
+                         const Eigen::SparseMatrix<double>* K_abs) {
   const int n = static_cast<int>(K.rows());
   const int nm = static_cast<int>(mrows.size());
   // Position of every row among the masters (>= 0) or the slaves (-1 - s).
@@ -61,6 +62,7 @@ Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::Spar
     split(K, kss, ksm, kmm);
     if (ns == 0) {
       red.K = kmm;
+      if (K_abs != nullptr) split(*K_abs, kss, ksm, kmm);
       red.bound = kmm.cwiseAbs();
     } else {
       const SparseFactor factor(kss);
@@ -74,6 +76,11 @@ Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::Spar
       factor.solve(X);
       red.K = kmm - ksm.transpose() * X;
       const Eigen::MatrixXd ax = X.cwiseAbs();
+      if (K_abs != nullptr) {
+        // The bound's blocks from the given |K| instead of K's own.
+        kss.resize(0, 0);
+        split(*K_abs, kss, ksm, kmm);
+      }
       const Eigen::MatrixXd cross = ksm.cwiseAbs().transpose() * ax;
       const Eigen::SparseMatrix<double> akss = kss.cwiseAbs();
       kss.resize(0, 0);

@@ -24,9 +24,11 @@ struct Condensed {
 // K, M: upper triangles; kept: the rows kept, in their order in the result
 // (each once). Throws ImportError when K_ss cannot be factorised: the kept
 // rows do not hold the structure, and the message names the first free row
-// by row_name(row).
+// by row_name(row). K_abs: the bound of |K| to carry into `bound` where K's
+// terms are sums of the file's (upper triangle; null: |K| itself).
 Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::SparseMatrix<double>& M,
                          const std::vector<int>& kept,
-                         const std::function<std::string(int row)>& row_name);
+                         const std::function<std::string(int row)>& row_name,
+                         const Eigen::SparseMatrix<double>* K_abs = nullptr);
 
 }  // namespace kavir::importer

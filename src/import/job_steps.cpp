@@ -144,13 +144,14 @@ void check_written_job(JobSummary& s, const JobFiles& files, const Eigen::Matrix
 
 void write_job(JobSummary& s, const JobFiles& files, const std::string& dir,
                const std::string& json_path, const std::function<std::string()>& json_text,
-               Disk* disk, const std::string& program) {
+               Disk* disk, const std::string& program, const std::vector<OutFile>& extra) {
   auto in_dir = [&](const std::string& name) { return name_in(dir, name); };
   std::vector<OutFile> out = {
       {in_dir(files.mass_name + ".lis"), files.mass},
       {in_dir(files.node_name + ".lis"), files.nodes},
       {in_dir(files.mode_name + ".lis"), files.modes},
   };
+  out.insert(out.end(), extra.begin(), extra.end());
   const std::string control = in_dir(s.name + ".fms");
   for (const OutFile& f : out) s.files.push_back(f.path);
   s.files.push_back(json_path);

@@ -10,6 +10,7 @@
 #include "import/job_files.h"
 #include "import/job_summary.h"
 #include "import/reduced_modes.h"
+#include "import/write_files.h"
 #include "run/platform.h"
 
 namespace kavir::importer {
@@ -73,6 +74,6 @@ void check_written_job(JobSummary& s, const JobFiles& files, const Eigen::Matrix
 // program names the importer in the message while a kavir run holds the job.
 void write_job(JobSummary& s, const JobFiles& files, const std::string& dir,
                const std::string& json_path, const std::function<std::string()>& json_text,
-               Disk* disk, const std::string& program);
+               Disk* disk, const std::string& program, const std::vector<OutFile>& extra = {});
 
 }  // namespace kavir::importer
