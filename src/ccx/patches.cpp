@@ -70,28 +70,34 @@ int first_free_node(const Deck& deck, const std::vector<DofId>& dofs) {
   return top + 1;
 }
 
-std::vector<int> own_patch(const Deck& deck, const PatchNodes& p, int node) {
+std::vector<int> own_patch(const Deck& deck, const PatchNodes& p, int node,
+                           const std::set<int>& taken) {
   std::vector<int> patch = {node};
   const auto it = p.neighbours.find(node);
   if (it == p.neighbours.end()) return patch;
   // The neighbours by distance, the nearest first (the lower number on a tie).
   const Eigen::Vector3d& x = deck.nodes.at(node);
   std::vector<std::pair<double, int>> by_distance;
-  for (int n : it->second) by_distance.emplace_back((deck.nodes.at(n) - x).norm(), n);
+  for (int n : it->second)
+    if (taken.count(n) == 0) by_distance.emplace_back((deck.nodes.at(n) - x).norm(), n);
   std::sort(by_distance.begin(), by_distance.end());
   // The nearest, then the nearest off the line through the two: the
   // smallest patch that carries the rotations, which stiffens the model
   // least.
   std::vector<Eigen::Vector3d> points = {x};
+  int on_the_line = 0;  // the first neighbour passed over for lying on it
   for (const auto& [d, n] : by_distance) {
     if (patch.size() >= 3) break;
     points.push_back(deck.nodes.at(n));
     if (patch.size() == 2 && on_one_line(points)) {
       points.pop_back();
+      if (on_the_line == 0) on_the_line = n;
       continue;
     }
     patch.push_back(n);
   }
+  // All on one line: the patch as it is, which the caller refuses for that.
+  if (patch.size() < 3 && on_the_line != 0) patch.push_back(on_the_line);
   return patch;
 }
 
@@ -106,18 +112,9 @@ std::vector<Master> build_patches(const Deck& deck, const std::vector<DofId>& do
     if (!master_of.emplace(nodes[i], i).second)
       throw ImportError("node " + std::to_string(nodes[i]) + " is named twice in --masters");
   }
-  // Each neighbour to the nearest master whose neighbour it is.
-  std::map<int, size_t> owner;
-  for (size_t i = 0; i < nodes.size(); ++i) {
-    const Eigen::Vector3d& xi = deck.nodes.at(nodes[i]);
-    for (int n : own_patch(deck, p, nodes[i])) {
-      if (n != nodes[i] && master_of.count(n) != 0) continue;
-      const auto [it, fresh] = owner.emplace(n, i);
-      if (fresh) continue;
-      const Eigen::Vector3d& xn = deck.nodes.at(n);
-      if ((xn - xi).norm() < (xn - deck.nodes.at(nodes[it->second])).norm()) it->second = i;
-    }
-  }
+  // Each patch from the neighbours that are no master and in no patch
+  // before it.
+  std::set<int> taken(nodes.begin(), nodes.end());
   std::vector<Master> out(nodes.size());
   for (size_t i = 0; i < nodes.size(); ++i) {
     Master& m = out[i];
@@ -127,10 +124,9 @@ std::vector<Master> build_patches(const Deck& deck, const std::vector<DofId>& do
     // A set name the deck does not use already.
     m.set = "PATCH_" + std::to_string(nodes[i]);
     while (deck.nsets.count(m.set) != 0) m.set = "K" + m.set;
-    m.patch.push_back(nodes[i]);
+    m.patch = own_patch(deck, p, nodes[i], taken);
+    taken.insert(m.patch.begin(), m.patch.end());
   }
-  for (const auto& [n, i] : owner)
-    if (n != nodes[i]) out[i].patch.push_back(n);
   for (Master& m : out) {
     std::vector<Eigen::Vector3d> x;
     for (int n : m.patch) x.push_back(deck.nodes.at(n));

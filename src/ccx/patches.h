@@ -40,12 +40,13 @@ int first_free_node(const Deck& deck, const std::vector<DofId>& dofs);
 // The patch of a node on its own: the node, its nearest neighbours through
 // the elements (all those at the nearest distance), and the next nearest
 // until the patch spans a plane; as small as carries the rotations, so that
-// it stiffens the model as little as it can.
-std::vector<int> own_patch(const Deck& deck, const PatchNodes& p, int node);
+// it stiffens the model as little as it can. Neighbours in `taken` are
+// passed over.
+std::vector<int> own_patch(const Deck& deck, const PatchNodes& p, int node,
+                           const std::set<int>& taken = {});
 
-// Masters at the nodes, in their order, with their patches: a neighbour of
-// several of them goes to the nearest (the earlier on a tie), and no master
-// node lies in another's patch. The rotation node of master i (0-based) is
+// Masters at the nodes, in their order, with their patches: each patch
+// from the neighbours that are no master and in no earlier patch. The rotation node of master i (0-based) is
 // numbered rot_base + i; the patch's set is named PATCH_<node> (with K
 // before it while the deck has a set of that name). Throws
 // ImportError naming the node when a node cannot be a master, is named
