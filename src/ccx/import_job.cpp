@@ -109,7 +109,7 @@ void judge_built_masters(BuiltMasters& b, const FullModel& untied, const FullMod
                          const std::string& dof, const ChoiceReference* chosen, bool whole) {
   const ChoiceReference ref = chosen != nullptr ? *chosen : reference_for(untied, red, whole);
   const std::string method = b.quality.method;
-  b.quality = judge_condensed(red.K, red.M, ref);
+  b.quality = importer::judge_condensed(red.K, red.M, ref);
   b.quality.method = method;
   b.met = b.quality.worst <= kChoiceTarget;
   const double scale = ref.elastic.size() > 0 ? ref.elastic(0) : 1.0;

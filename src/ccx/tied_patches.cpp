@@ -19,6 +19,15 @@ Sparse tied_upper(const Sparse& A, const Sparse& T) {
 
 }  // namespace
 
+Eigen::Matrix<double, 3, 6> patch_follows(const Eigen::Vector3d& a) {
+  Eigen::Matrix<double, 3, 6> f;
+  // u = t + r x a: the rotation's part is r x a = -[a]x r.
+  f << 1.0, 0.0, 0.0, 0.0, a.z(), -a.y(),  //
+      0.0, 1.0, 0.0, -a.z(), 0.0, a.x(),   //
+      0.0, 0.0, 1.0, a.y(), -a.x(), 0.0;
+  return f;
+}
+
 FullModel tie_patches(const FullModel& full, const std::vector<Master>& masters, const Deck& deck) {
   std::map<std::pair<int, int>, int> row_of;
   for (size_t r = 0; r < full.dofs.size(); ++r)
@@ -57,12 +66,9 @@ FullModel tie_patches(const FullModel& full, const std::vector<Master>& masters,
     const DofId& dof = full.dofs[static_cast<size_t>(r)];
     const Eigen::Vector3d a = deck.nodes.at(dof.node) - m.pos;
     const int base = first_master_row + 6 * i;
-    const int d = dof.dir - 1;
-    t.emplace_back(r, base + d, 1.0);
-    // -[a]x (rx, ry, rz) = r x a, row d.
-    const Eigen::Matrix3d cross{{0.0, a.z(), -a.y()}, {-a.z(), 0.0, a.x()}, {a.y(), -a.x(), 0.0}};
-    for (int k = 0; k < 3; ++k)
-      if (cross(d, k) != 0.0) t.emplace_back(r, base + 3 + k, cross(d, k));
+    const Eigen::Matrix<double, 3, 6> f = patch_follows(a);
+    for (int k = 0; k < 6; ++k)
+      if (f(dof.dir - 1, k) != 0.0) t.emplace_back(r, base + k, f(dof.dir - 1, k));
   }
   Sparse T(n, n2);
   T.setFromTriplets(t.begin(), t.end());

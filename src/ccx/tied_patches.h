@@ -17,6 +17,10 @@
 
 namespace kavir::ccx {
 
+// How a patch node at `a` from its master follows the master's translation
+// and rotation: [I, -[a]x].
+Eigen::Matrix<double, 3, 6> patch_follows(const Eigen::Vector3d& a);
+
 // The model with the masters' patches (Master::patch, coordinates from the
 // deck) tied; the other rows keep their order, the masters' rows follow
 // them, and K_abs holds |T|' |K| |T|, the bound of the rounding the summed

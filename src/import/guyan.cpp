@@ -8,7 +8,7 @@ namespace kavir::importer {
 Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::SparseMatrix<double>& M,
                          const std::vector<int>& mrows,
                          const std::function<std::string(int row)>& row_name,
-                         const Eigen::SparseMatrix<double>* K_abs) {
+                         const Eigen::SparseMatrix<double>* K_abs, bool with_bound) {
   const int n = static_cast<int>(K.rows());
   const int nm = static_cast<int>(mrows.size());
   // Position of every row among the masters (>= 0) or the slaves (-1 - s).
@@ -75,6 +75,8 @@ Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::Spar
       X = ksm;
       factor.solve(X);
       red.K = kmm - ksm.transpose() * X;
+    }
+    if (ns > 0 && with_bound) {
       const Eigen::MatrixXd ax = X.cwiseAbs();
       if (K_abs != nullptr) {
         // The bound's blocks from the given |K| instead of K's own.

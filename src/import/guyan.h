@@ -26,9 +26,12 @@ struct Condensed {
 // rows do not hold the structure, and the message names the first free row
 // by row_name(row). K_abs: the bound of |K| to carry into `bound` where K's
 // terms are sums of the file's (upper triangle; null: |K| itself).
+// with_bound false leaves `bound` empty, and spares its three products of
+// the slaves' size.
 Condensed guyan_condense(const Eigen::SparseMatrix<double>& K, const Eigen::SparseMatrix<double>& M,
                          const std::vector<int>& kept,
                          const std::function<std::string(int row)>& row_name,
-                         const Eigen::SparseMatrix<double>* K_abs = nullptr);
+                         const Eigen::SparseMatrix<double>* K_abs = nullptr,
+                         bool with_bound = true);
 
 }  // namespace kavir::importer
