@@ -7,7 +7,6 @@
 
 #include "ccx/ccx_output.h"
 #include "ccx/deck.h"
-#include "ccx/held_frequency.h"
 #include "ccx/import_error.h"
 #include "ccx/matrix_files.h"
 #include "ccx/patches.h"
@@ -16,6 +15,7 @@
 #include "ccx/rigid_cards.h"
 #include "ccx/rigid_decision.h"
 #include "ccx/tied_patches.h"
+#include "import/held_frequency.h"
 #include "import/id_ranges.h"
 #include "import/job_steps.h"
 #include "import/rigid_check.h"
@@ -108,13 +108,10 @@ void judge_built_masters(BuiltMasters& b, const FullModel& untied, const FullMod
                          const Reduced& red, const std::vector<Master>& masters,
                          const std::string& dof, const ChoiceReference* chosen, bool whole) {
   const ChoiceReference ref = chosen != nullptr ? *chosen : reference_for(untied, red, whole);
-  const std::string method = b.quality.method;
-  b.quality = importer::judge_condensed(red.K, red.M, ref);
-  b.quality.method = method;
-  b.met = b.quality.worst <= kChoiceTarget;
   const double scale = ref.elastic.size() > 0 ? ref.elastic(0) : 1.0;
-  const double held = held_lowest_eigenvalue(tied, master_rows(tied, masters, dof), scale);
-  b.held_hz = held > 0.0 ? hz(held) : -1.0;
+  importer::judge_masters(
+      b, red.K, red.M, ref,
+      importer::held_lowest_eigenvalue(tied.K, tied.M, master_rows(tied, masters, dof), scale));
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "ccx/master_choice.h"
 #include "ccx/master_request.h"
 #include "ccx/masters.h"
+#include "import/choice_summary.h"
 #include "import/job_files.h"
 #include "import/job_name.h"
 #include "import/job_summary.h"
@@ -43,16 +44,7 @@ struct ImportOptions {
   importer::Support support = importer::Support::kFromData;
 };
 
-// Masters the importer built from nodes (named or chosen), and how well the
-// model condensed onto them holds the FE model's frequencies.
-struct BuiltMasters {
-  std::string how;  // "--masters auto", "--masters auto:12", "--masters 101,205"
-  ChoiceQuality quality;
-  double held_hz = -1.0;   // lowest frequency with the masters held, -1 unknown
-  int pool = 0;            // masters the choice started from (0: named)
-  bool met = false;        // within kChoiceTarget on the compared modes
-  std::string cards_file;  // the masters as *RIGID BODY cards
-};
+using importer::BuiltMasters;
 
 // What the import did: the shared part, and the CalculiX files and masters.
 struct ImportSummary : importer::JobSummary {

@@ -34,7 +34,7 @@ ChoiceReference reference_for(const FullModel& untied, const Reduced& condensed,
       condensed.K, condensed.M, condensed.bound * e, static_cast<int>(condensed.K.rows()), 3);
   if (whole && cond.fault.empty()) {
     const importer::ScaledPairs p = whole_lowest_pairs(untied, cond);
-    if (p.fault.empty()) return importer::reference_of(p, "whole model");
+    if (p.fault.empty()) return importer::reference_of(p, "whole model without the patches");
   }
   return importer::reference_of(cond, "condensed model");
 }
@@ -108,7 +108,7 @@ MasterChoice choose_masters(const ChoiceInput& in) {
   importer::ChoiceReference ref;
   if (in.whole && cond.fault.empty()) {
     const importer::ScaledPairs whole = whole_lowest_pairs(full, cond);
-    if (whole.fault.empty()) ref = importer::reference_of(whole, "whole model");
+    if (whole.fault.empty()) ref = importer::reference_of(whole, "whole model without the patches");
   }
   if (ref.name.empty()) {
     if (!cond.fault.empty())

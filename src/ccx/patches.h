@@ -46,11 +46,10 @@ std::vector<int> own_patch(const Deck& deck, const PatchNodes& p, int node,
                            const std::set<int>& taken = {});
 
 // Masters at the nodes, in their order, with their patches: each patch
-// from the neighbours that are no master and in no earlier patch. The rotation node of master i (0-based) is
-// numbered rot_base + i; the patch's set is named PATCH_<node> (with K
-// before it while the deck has a set of that name). Throws
-// ImportError naming the node when a node cannot be a master, is named
-// twice, or its patch has fewer than three nodes or only nodes on one line.
+// from the neighbours that are no master and in no earlier patch. The rotation node of master i
+// (0-based) is numbered rot_base + i; the patch's set is named PATCH_<node> (with K before it while
+// the deck has a set of that name). Throws ImportError naming the node when a node cannot be a
+// master, is named twice, or its patch has fewer than three nodes or only nodes on one line.
 std::vector<Master> build_patches(const Deck& deck, const std::vector<DofId>& dofs,
                                   const PatchNodes& p, const std::vector<int>& nodes, int rot_base,
                                   const std::string& matrices);

@@ -16,28 +16,9 @@ constexpr int kElasticWanted = 10;
 }  // namespace
 
 importer::ScaledPairs whole_lowest_pairs(const FullModel& full, const importer::ScaledPairs& cond) {
-  importer::ScaledPairs whole;
-  whole.fault = "the condensed model gives no elastic eigenvalue to set the shift by";
-  if (!cond.fault.empty()) return whole;
-  // Zero and undecided candidates of the condensed model, and a shift
-  // below zero by a hundredth of its lowest eigenvalue above rounding.
-  int candidates = 0;
-  double first = 0.0;
-  for (Eigen::Index j = 0; j < cond.lambda.size(); ++j) {
-    if (cond.lambda(j) <= importer::kElasticBand * cond.delta(j)) ++candidates;
-    if (first == 0.0 && cond.lambda(j) > cond.delta(j)) first = cond.lambda(j);
-  }
-  const int n = static_cast<int>(full.K.rows());
-  const int count = std::min(n - 2, candidates + kElasticWanted + 1);
-  if (!(first > 0.0) || count < 1) return whole;
   const double e = importer::relative_rounding(full.k_digits);
-  const Eigen::SparseMatrix<double> E = stiffness_bound(full) * e;
-  double sigma = -0.01 * first;
-  for (int attempt = 0; attempt < 3; ++attempt, sigma *= 100.0) {
-    whole = importer::whole_model_pairs(full.K, full.M, &E, count, sigma, first);
-    if (whole.fault.empty()) break;
-  }
-  return whole;
+  return importer::whole_pairs_above(full.K, full.M, stiffness_bound(full) * e, cond,
+                                     kElasticWanted + 1);
 }
 
 CcxRigid decide_ccx_rigid(const CcxRigidInput& in) {

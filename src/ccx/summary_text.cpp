@@ -36,29 +36,8 @@ std::vector<std::string> summary_lines(const ImportSummary& s) {
       l.push_back("  patch of node " + std::to_string(m.ref_node) + ":" + patch);
     }
     l.push_back("  as *RIGID BODY cards to paste into the deck: " + b.cards_file);
-    l.push_back("Quality of the masters: lowest elastic frequencies, Hz (" + b.quality.reference +
-                " without patches against the condensed model):");
-    for (size_t k = 0; k < b.quality.reference_hz.size(); ++k) {
-      char buf[160];
-      const double f = b.quality.reference_hz[k], c = b.quality.condensed_hz[k];
-      std::snprintf(buf, sizeof buf, "  %2zu  %14.6g %14.6g  %+8.2f %%", k + 1, f, c,
-                    100.0 * (c - f) / f);
-      l.push_back(buf);
-    }
-    char buf[200];
-    std::snprintf(buf, sizeof buf, "  worst deviation %.2f %% (target %.0f %% on the first %d): %s",
-                  100.0 * b.quality.worst, 100.0 * kChoiceTarget, kComparedModes,
-                  b.met ? "met" : "not met");
-    l.push_back(buf);
-    if (b.held_hz > 0.0) {
-      std::snprintf(buf, sizeof buf,
-                    "  lowest frequency with the masters held: %.6g Hz (the condensed model "
-                    "holds up to about half of it)",
-                    b.held_hz);
-      l.push_back(buf);
-    } else {
-      l.push_back("  lowest frequency with the masters held: not found");
-    }
+    const std::vector<std::string> q = importer::quality_lines(b);
+    l.insert(l.end(), q.begin(), q.end());
   }
   if (s.mass_from_matrices)
     l.push_back(
@@ -94,19 +73,10 @@ std::string summary_json(const ImportSummary& s) {
     const BuiltMasters& b = *s.built;
     json patches = json::array();
     for (const Master& m : s.masters) patches.push_back(m.patch);
-    json q = {{"reference", b.quality.reference},
-              {"reference_hz", b.quality.reference_hz},
-              {"condensed_hz", b.quality.condensed_hz},
-              {"worst_deviation", b.quality.worst},
-              {"target", kChoiceTarget},
-              {"met", b.met}};
-    j["masters_built"] = {{"how", b.how},
-                          {"pool", b.pool},
-                          {"method", b.quality.method},
-                          {"patches", patches},
-                          {"quality", q},
-                          {"held_hz", b.held_hz > 0.0 ? json(b.held_hz) : json(nullptr)},
-                          {"cards_file", b.cards_file}};
+    json built = importer::quality_json(b);
+    built["patches"] = patches;
+    built["cards_file"] = b.cards_file;
+    j["masters_built"] = built;
   }
   j["mass_summary_source"] = s.mass_from_matrices ? "matrices" : "dat";
   importer::add_json(j, s);

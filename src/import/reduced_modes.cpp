@@ -273,4 +273,28 @@ ScaledPairs whole_model_pairs(const Sparse& K, const Sparse& M, const Sparse* E,
   }
 }
 
+ScaledPairs whole_pairs_above(const Sparse& K, const Sparse& M, const Sparse& E,
+                              const ScaledPairs& cond, int elastic) {
+  ScaledPairs whole;
+  whole.fault = "the condensed model gives no elastic eigenvalue to set the shift by";
+  if (!cond.fault.empty()) return whole;
+  // Zero and undecided candidates of the condensed model, and a shift
+  // below zero by a hundredth of its lowest eigenvalue above rounding.
+  int candidates = 0;
+  double first = 0.0;
+  for (Eigen::Index j = 0; j < cond.lambda.size(); ++j) {
+    if (cond.lambda(j) <= kElasticBand * cond.delta(j)) ++candidates;
+    if (first == 0.0 && cond.lambda(j) > cond.delta(j)) first = cond.lambda(j);
+  }
+  const int n = static_cast<int>(K.rows());
+  const int count = std::min(n - 2, candidates + elastic);
+  if (!(first > 0.0) || count < 1) return whole;
+  double sigma = -0.01 * first;
+  for (int attempt = 0; attempt < 3; ++attempt, sigma *= 100.0) {
+    whole = whole_model_pairs(K, M, &E, count, sigma, first);
+    if (whole.fault.empty()) break;
+  }
+  return whole;
+}
+
 }  // namespace kavir::importer

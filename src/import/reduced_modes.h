@@ -58,6 +58,17 @@ ScaledPairs whole_model_pairs(const Eigen::SparseMatrix<double>& K,
                               const Eigen::SparseMatrix<double>* E, int count, double sigma,
                               double scale);
 
+// The whole model's lowest pairs (K, M upper triangles, E the rounding
+// bound of K's terms) found with the help of the pairs `cond` of the model
+// condensed onto masters: as many as cond shows zero or undecided, and
+// `elastic` more, about a shift below zero by a hundredth of cond's lowest
+// eigenvalue above rounding (widened twice by 100 when K - sigma M cannot be
+// factorised). fault set when they were not found.
+ScaledPairs whole_pairs_above(const Eigen::SparseMatrix<double>& K,
+                              const Eigen::SparseMatrix<double>& M,
+                              const Eigen::SparseMatrix<double>& E, const ScaledPairs& cond,
+                              int elastic);
+
 Eigen::VectorXd full_model_eigenvalues(const Eigen::SparseMatrix<double>& K,
                                        const Eigen::SparseMatrix<double>& M, int count,
                                        double sigma, double scale);

@@ -85,7 +85,7 @@ TEST_P(BuiltMasters, SameAsCcxWithTheCardsWritten) {
   ASSERT_EQ(static_cast<int>(chosen.masters.size()), c.masters);
   ASSERT_TRUE(chosen.built.has_value());
   EXPECT_EQ(chosen.rigid_modes, c.plan.supported ? 0 : 6);
-  EXPECT_EQ(chosen.built->quality.reference, "whole model");
+  EXPECT_EQ(chosen.built->quality.reference, "whole model without the patches");
   EXPECT_EQ(chosen.built->quality.reference_hz.size(), 10u);
   EXPECT_GT(chosen.built->held_hz, chosen.built->quality.reference_hz.front());
   // Condensation and ties only stiffen.

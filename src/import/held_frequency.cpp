@@ -1,8 +1,10 @@
-#include "ccx/held_frequency.h"
+#include "import/held_frequency.h"
+
+#include <algorithm>
 
 #include "import/reduced_modes.h"
 
-namespace kavir::ccx {
+namespace kavir::importer {
 
 namespace {
 
@@ -24,9 +26,9 @@ Sparse slave_block(const Sparse& A, const std::vector<int>& new_row, int order) 
 
 }  // namespace
 
-double held_lowest_eigenvalue(const FullModel& model, const std::vector<int>& master_rows,
-                              double scale) {
-  const size_t n = model.dofs.size();
+double held_lowest_eigenvalue(const Sparse& Kfull, const Sparse& Mfull,
+                              const std::vector<int>& master_rows, double scale) {
+  const size_t n = static_cast<size_t>(Kfull.rows());
   std::vector<int> new_row(n, 0);
   for (int r : master_rows) new_row[static_cast<size_t>(r)] = -1;
   int order = 0;
@@ -36,13 +38,12 @@ double held_lowest_eigenvalue(const FullModel& model, const std::vector<int>& ma
     else
       new_row[r] = -1;
   if (order < 3) return -1.0;
-  const Sparse K = slave_block(model.K, new_row, order);
-  const Sparse M = slave_block(model.M, new_row, order);
+  const Sparse K = slave_block(Kfull, new_row, order);
+  const Sparse M = slave_block(Mfull, new_row, order);
   // Held masters leave a definite stiffness: a shift a little below zero.
-  const importer::ScaledPairs p =
-      importer::whole_model_pairs(K, M, nullptr, 1, -0.01 * scale, scale);
+  const ScaledPairs p = whole_model_pairs(K, M, nullptr, 1, -0.01 * scale, scale);
   if (!p.fault.empty() || p.lambda.size() < 1) return -1.0;
   return p.lambda(0);
 }
 
-}  // namespace kavir::ccx
+}  // namespace kavir::importer
