@@ -38,6 +38,9 @@ std::string usage() {
       "                      one stiffness and mass matrix of a BEGIN SUPER section)\n"
       "  --masters GRIDS     the master grids, e.g. 10,20-25 (default: every grid of\n"
       "                      the a-set, at most 50)\n"
+      "  --masters auto[:N]  choose N master grids of the a-set (default: the fewest,\n"
+      "                      at most 50, that keep the a-set's first 10 elastic\n"
+      "                      frequencies within 2 %)\n"
       "  --renumber          number the job's nodes 1..N in the masters' order (done\n"
       "                      anyway for a grid id above 999999); the summary maps them\n"
       "  --mass-summary FILE the mass summary of a supported model (mass, cog, inertia)\n" +

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 
 #include "import/guyan.h"
+#include "import/held_frequency.h"
 #include "import/job_name.h"
 #include "import/job_steps.h"
 #include "import/rigid_check.h"
 #include "import/zero_modes.h"
 #include "kavir_version.h"
+#include "nastran/grid_choice.h"
 #include "nastran/import_error.h"
 #include "nastran/mass_file.h"
 #include "nastran/master_grids.h"
@@ -271,7 +274,16 @@ ImportSummary import_job(const ImportOptions& opt) {
   const ASetModel aset = make_aset_model(dmig, read_all_bulk(disk, bulk, s.super));
   s.aset_grids = static_cast<int>(aset.grids.size());
   s.model_dofs = 6 * s.aset_grids;
-  s.masters = select_master_grids(aset.grids, opt.masters, s.punch);
+  int auto_count = 0;
+  std::optional<GridChoice> choice;
+  if (auto_masters(opt.masters, auto_count)) {
+    const Eigen::SparseMatrix<double> E = upper(
+        Eigen::SparseMatrix<double>(aset.K_rounding + kCondensedRounding * aset.K.cwiseAbs()));
+    choice = choose_grids(aset, E, auto_count, opt.dense_limit);
+    s.masters = choice->grids;
+  } else {
+    s.masters = select_master_grids(aset.grids, opt.masters, s.punch);
+  }
   s.node_ids = s.masters;
   s.nodes = importer::job_node_numbers(s.masters, opt.renumber);
   const int nm = static_cast<int>(s.masters.size());
@@ -306,6 +318,17 @@ ImportSummary import_job(const ImportOptions& opt) {
     s.slave_dofs = c.slaves;
   }
 
+  if (choice) {
+    importer::BuiltMasters b;
+    b.how = "--masters " + opt.masters;
+    b.pool = choice->pool;
+    b.quality.method = choice->quality.method;
+    const double scale = choice->reference.elastic.size() > 0 ? choice->reference.elastic(0) : 1.0;
+    importer::judge_masters(
+        b, model.K, model.M, choice->reference,
+        all ? -1.0 : importer::held_lowest_eigenvalue(upper(aset.K), upper(aset.M), rows, scale));
+    s.built = b;
+  }
   s.admissible_rigid = 6;  // the a-set's supports are not known: all six may be free
   if (!dense_aset)
     s.rigid_decision = all ? aset_rigid_modes(aset, opt) : masters_rigid_modes(aset, c, model, opt);

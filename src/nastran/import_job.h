@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "import/choice_summary.h"
 #include "import/job_files.h"
 #include "import/job_summary.h"
 #include "import/rigid_decision.h"
@@ -44,10 +45,11 @@ struct ImportSummary : importer::JobSummary {
   bool matrices_found = false;  // taken as the punch's only superelement pair
   int output_lines = 0;         // lines of result output in the punch file, passed over
   int aset_grids = 0;
-  std::vector<int> masters;                // grid ids
-  std::vector<Eigen::Vector3d> positions;  // basic
-  std::string mass_source;                 // "matrices" or "file"
-  std::string json;                        // the summary's file
+  std::vector<int> masters;                     // grid ids
+  std::vector<Eigen::Vector3d> positions;       // basic
+  std::string mass_source;                      // "matrices" or "file"
+  std::string json;                             // the summary's file
+  std::optional<importer::BuiltMasters> built;  // masters chosen (--masters auto)
 };
 
 // Throws ImportError on any fault; nothing is written then.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "nastran/grid_choice.h"
 #include "nastran/import_error.h"
 
 namespace kavir::nastran {
@@ -37,6 +38,25 @@ TEST(SelectMasterGrids, FiftyAtMost) {
     } catch (const ImportError& e) {
       ASSERT_NE(c.refusal, nullptr) << e.what();
       EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << e.what();
+    }
+  }
+}
+
+TEST(AutoMasters, ReadsTheChoiceAndLeavesListsAlone) {
+  int count = -1;
+  EXPECT_TRUE(auto_masters("auto", count));
+  EXPECT_EQ(count, 0);
+  EXPECT_TRUE(auto_masters("Auto:7", count));
+  EXPECT_EQ(count, 7);
+  EXPECT_FALSE(auto_masters("10,20-25", count));
+  EXPECT_FALSE(auto_masters("automatic", count));
+  for (const char* bad : {"auto:0", "auto:51", "auto:", "auto:3x"}) {
+    try {
+      auto_masters(bad, count);
+      ADD_FAILURE() << bad;
+    } catch (const ImportError& e) {
+      EXPECT_NE(std::string(e.what()).find("a whole number N from 1 to 50"), std::string::npos)
+          << e.what();
     }
   }
 }

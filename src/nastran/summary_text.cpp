@@ -35,6 +35,13 @@ std::vector<std::string> summary_lines(const ImportSummary& s) {
   }
   for (const std::string& n : importer::node_number_lines(s.nodes, s.masters, "grid"))
     l.push_back(n);
+  if (s.built) {
+    l.push_back("Masters chosen by kavir-nastran (" + s.built->how + ") from " +
+                std::to_string(s.built->pool) + " grids spread over the a-set, by " +
+                s.built->quality.method);
+    const std::vector<std::string> q = importer::quality_lines(*s.built);
+    l.insert(l.end(), q.begin(), q.end());
+  }
   if (s.massless > 0)
     l.push_back("Without mass: " + std::to_string(s.massless) +
                 " degrees of freedom of the masters, condensed statically for the eigenvalues");
@@ -64,6 +71,7 @@ std::string summary_json(const ImportSummary& s) {
   j["matrices"] = {s.matrices.stiffness, s.matrices.mass};
   j["superelement"] = s.super > 0 ? nlohmann::json(s.super) : nlohmann::json(nullptr);
   j["matrices_found"] = s.matrices_found;
+  if (s.built) j["masters_chosen"] = importer::quality_json(*s.built);
   j["output_lines_passed_over"] = s.output_lines;
   j["aset_grids"] = s.aset_grids;
   json masters = json::array();

@@ -178,6 +178,41 @@ TEST(RealNastranModels, AFreeWingIsFreeWhateverTheMasters) {
   }
 }
 
+// Masters chosen among the wing's a-set grids: the fewest that keep its
+// first ten elastic frequencies within 2 %, and a count asked for.
+TEST(RealNastranModels, MastersChosenOnTheWing) {
+  const fs::path dir = temp_dir("real_maew_auto");
+  for (const char* f : {"allbeam.pch", "allbeam.bdf"})
+    fs::copy_file(kModels / "nastran" / "maew_allbeam" / f, dir / f,
+                  fs::copy_options::overwrite_existing);
+  for (const char* masters : {"auto", "auto:12"}) {
+    SCOPED_TRACE(masters);
+    nastran::ImportOptions opt;
+    opt.punch = (dir / "allbeam.pch").string();
+    opt.bulk = {(dir / "allbeam.bdf").string()};
+    opt.masters = masters;
+    const nastran::ImportSummary s = nastran::import_job(opt);
+    ASSERT_TRUE(s.built.has_value());
+    const importer::BuiltMasters& b = *s.built;
+    EXPECT_EQ(b.quality.reference, "a-set");
+    EXPECT_EQ(b.quality.reference_hz.size(), 10u);
+    EXPECT_NEAR(b.quality.reference_hz.front(), 7.931, 0.001);
+    EXPECT_GT(b.held_hz, b.quality.reference_hz.front());
+    if (std::string(masters) == "auto") {
+      EXPECT_TRUE(b.met) << b.quality.worst;
+      EXPECT_LE(s.masters.size(), 50u);
+    } else {
+      EXPECT_EQ(s.masters.size(), 12u);
+    }
+    // The figures are those of the job written: the condensed model's
+    // frequencies are the ones listed.
+    for (int k = 0; k < std::min<int>(4, static_cast<int>(s.reduced_lambda.size())); ++k)
+      EXPECT_NEAR(b.quality.condensed_hz[static_cast<size_t>(k)], importer::hz(s.reduced_lambda(k)),
+                  1e-9 * b.quality.condensed_hz[static_cast<size_t>(k)]);
+    EXPECT_EQ(run_kavir(dir, s.name)["return_code"], 0);
+  }
+}
+
 // Punch files in the forms other writers give them: what kavir-nastran
 // does with each.
 TEST(RealNastranModels, PunchFormsOfOtherWriters) {
