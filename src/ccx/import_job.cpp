@@ -171,7 +171,7 @@ ImportSummary import_job(const ImportOptions& opt) {
   FullModel untied;
   if (build) {
     t0 = Clock::now();
-    const PatchNodes patches = patch_nodes(deck, full.dofs);
+    PatchNodes patches = patch_nodes(deck, full.dofs);
     BuiltMasters b;
     std::vector<int> nodes;
     std::optional<ChoiceReference> reference;
@@ -186,6 +186,7 @@ ImportSummary import_job(const ImportOptions& opt) {
       const MasterChoice choice = choose_masters(in);
       nodes = choice.nodes;
       reference = choice.reference;
+      patches.rule = choice.rule;
       b.pool = choice.pool;
       b.quality.method = choice.quality.method;
       b.how = "--masters auto" +

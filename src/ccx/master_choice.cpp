@@ -39,10 +39,15 @@ ChoiceReference reference_for(const FullModel& untied, const Reduced& condensed,
   return importer::reference_of(cond, "condensed model");
 }
 
-MasterChoice choose_masters(const ChoiceInput& in) {
+namespace {
+
+// The choice with the patches of one rule; ref, when empty, is found from
+// this rule's pool and kept for the next.
+MasterChoice choose_with(const ChoiceInput& in, const PatchNodes& patches,
+                         importer::ChoiceReference& ref) {
   const Deck& deck = *in.deck;
   const FullModel& full = *in.full;
-  const std::vector<int> candidates = patch_candidates(deck, *in.patches);
+  const std::vector<int> candidates = patch_candidates(deck, patches);
   if (candidates.empty())
     throw ImportError(
         "no node can be a master: none is free, a row of the matrices of its own and joined by "
@@ -55,7 +60,7 @@ MasterChoice choose_masters(const ChoiceInput& in) {
     std::vector<std::vector<int>> members;
     for (int n : candidates) {
       x.push_back(deck.nodes.at(n));
-      members.push_back(own_patch(deck, *in.patches, n));
+      members.push_back(own_patch(deck, patches, n));
     }
     for (int i : importer::spread_order(x, members, std::max(importer::kPoolSize, in.count)))
       pool_nodes.push_back(candidates[static_cast<size_t>(i)]);
@@ -68,7 +73,7 @@ MasterChoice choose_masters(const ChoiceInput& in) {
   // The model condensed onto the translations of the pool's patch nodes,
   // untied: every smaller set's model comes from it exactly.
   const std::vector<Master> pool_masters = build_patches(
-      deck, full.dofs, *in.patches, pool_nodes, first_free_node(deck, full.dofs), in.dof_name);
+      deck, full.dofs, patches, pool_nodes, first_free_node(deck, full.dofs), in.dof_name);
   importer::MasterPool pool;
   importer::ScaledPairs cond;
   {
@@ -105,8 +110,7 @@ MasterChoice choose_masters(const ChoiceInput& in) {
     pool.K = std::move(c.K);
     pool.M = std::move(c.M);
   }
-  importer::ChoiceReference ref;
-  if (in.whole && cond.fault.empty()) {
+  if (ref.name.empty() && in.whole && cond.fault.empty()) {
     const importer::ScaledPairs whole = whole_lowest_pairs(full, cond);
     if (whole.fault.empty()) ref = importer::reference_of(whole, "whole model without the patches");
   }
@@ -126,8 +130,33 @@ MasterChoice choose_masters(const ChoiceInput& in) {
   best.met = pick.met;
   best.reference = ref;
   best.pool = static_cast<int>(pool_nodes.size());
+  best.rule = patches.rule;
   for (int b : pick.set) best.nodes.push_back(pool_nodes[static_cast<size_t>(b)]);
   std::sort(best.nodes.begin(), best.nodes.end());
+  return best;
+}
+
+// Whether a is the better choice: for the fewest masters, one that meets
+// the target, then fewer masters; else the smaller worst deviation.
+bool better(const MasterChoice& a, const MasterChoice& b, bool fewest) {
+  if (fewest && a.met != b.met) return a.met;
+  if (fewest && a.met && a.nodes.size() != b.nodes.size()) return a.nodes.size() < b.nodes.size();
+  return a.quality.worst < b.quality.worst;
+}
+
+}  // namespace
+
+MasterChoice choose_masters(const ChoiceInput& in) {
+  importer::ChoiceReference ref;
+  MasterChoice best;
+  bool have = false;
+  for (const PatchRule rule : {PatchRule::kNearestRing, PatchRule::kSmallest}) {
+    PatchNodes patches = *in.patches;
+    patches.rule = rule;
+    MasterChoice c = choose_with(in, patches, ref);
+    if (!have || better(c, best, in.count == 0)) best = std::move(c);
+    have = true;
+  }
   return best;
 }
 

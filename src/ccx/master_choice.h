@@ -4,6 +4,8 @@
 // each patch apart from the others; the model condensed once onto the
 // translations of all the pool's patch nodes, untied; then the choice from
 // the pool (import/master_pool.h), judged by the whole model's frequencies.
+// Both rules of drawing patches (PatchRule) are tried, and the better
+// choice is taken.
 #pragma once
 
 #include <string>
@@ -41,7 +43,8 @@ struct MasterChoice {
   std::vector<int> nodes;  // ascending
   ChoiceQuality quality;
   ChoiceReference reference;
-  int pool = 0;  // masters in the pool
+  int pool = 0;                              // masters in the pool
+  PatchRule rule = PatchRule::kNearestRing;  // how the patches were drawn
   bool met = false;
 };
 

@@ -81,15 +81,17 @@ std::vector<int> own_patch(const Deck& deck, const PatchNodes& p, int node,
   for (int n : it->second)
     if (taken.count(n) == 0) by_distance.emplace_back((deck.nodes.at(n) - x).norm(), n);
   std::sort(by_distance.begin(), by_distance.end());
-  // The nearest, then the nearest off the line through the two: the
-  // smallest patch that carries the rotations, which stiffens the model
-  // least.
+  // The nearest (all at the nearest distance, to a millionth, for the
+  // ring), then the nearest off the line through those: see PatchRule.
   std::vector<Eigen::Vector3d> points = {x};
   int on_the_line = 0;  // the first neighbour passed over for lying on it
+  const double ring = by_distance.empty() ? 0.0 : by_distance.front().first * (1.0 + 1e-6);
   for (const auto& [d, n] : by_distance) {
-    if (patch.size() >= 3) break;
+    const bool spans = patch.size() >= 3 && !on_one_line(points);
+    if (spans && (p.rule == PatchRule::kSmallest || d > ring)) break;
     points.push_back(deck.nodes.at(n));
-    if (patch.size() == 2 && on_one_line(points)) {
+    const bool nearest = p.rule == PatchRule::kNearestRing && d <= ring;
+    if (!nearest && patch.size() >= 2 && on_one_line(points)) {
       points.pop_back();
       if (on_the_line == 0) on_the_line = n;
       continue;

@@ -20,9 +20,21 @@ namespace kavir::ccx {
 // which ccx expands into nodes of its own, is not), and that no *BOUNDARY
 // holds in any direction; and each such node's neighbours of that kind
 // through the elements.
+//
+// How a patch is drawn from a master node's neighbours:
+//  - kSmallest: the nearest, then the nearest off the line through the
+//    two: three nodes, the least a patch needs to carry the rotations, and
+//    the least stiffening;
+//  - kNearestRing: every neighbour at the nearest distance, then the next
+//    nearest until the patch spans a plane: the rotations held by more
+//    nodes around the master, at the price of more stiffening.
+// Which serves a model better depends on its mesh; the choice tries both.
+enum class PatchRule { kSmallest, kNearestRing };
+
 struct PatchNodes {
   std::set<int> usable;
   std::map<int, std::vector<int>> neighbours;  // ascending, the node itself left out
+  PatchRule rule = PatchRule::kNearestRing;
 };
 
 PatchNodes patch_nodes(const Deck& deck, const std::vector<DofId>& dofs);
@@ -37,10 +49,7 @@ std::string master_node_fault(const Deck& deck, const std::vector<DofId>& dofs,
 // every node of the deck and of the matrices.
 int first_free_node(const Deck& deck, const std::vector<DofId>& dofs);
 
-// The patch of a node on its own: the node, its nearest neighbours through
-// the elements (all those at the nearest distance), and the next nearest
-// until the patch spans a plane; as small as carries the rotations, so that
-// it stiffens the model as little as it can. Neighbours in `taken` are
+// The patch of a node on its own by p.rule, its neighbours in `taken`
 // passed over.
 std::vector<int> own_patch(const Deck& deck, const PatchNodes& p, int node,
                            const std::set<int>& taken = {});

@@ -57,7 +57,8 @@ std::string error_of(const Fixture& f, const std::vector<int>& nodes) {
 
 TEST(Patches, SmallestPatchThatCarriesRotations) {
   const Fixture f = plate();
-  const PatchNodes p = patch_nodes(f.deck, f.dofs);
+  PatchNodes p = patch_nodes(f.deck, f.dofs);
+  p.rule = PatchRule::kSmallest;
   // Neither the held node nor the expanded shell node can go into a patch.
   EXPECT_EQ(p.usable.count(1), 0u);
   EXPECT_EQ(p.usable.count(13), 0u);
@@ -68,6 +69,12 @@ TEST(Patches, SmallestPatchThatCarriesRotations) {
   EXPECT_EQ(own_patch(f.deck, p, 2), (std::vector<int>{2, 3, 6}));
   // Node 21 of the bars: all neighbours on one line.
   EXPECT_EQ(own_patch(f.deck, p, 21), (std::vector<int>{21, 20, 22}));
+  // The ring: 6's four neighbours at 10 mm; 21's two on its line, then
+  // nothing off it.
+  p.rule = PatchRule::kNearestRing;
+  EXPECT_EQ(own_patch(f.deck, p, 6), (std::vector<int>{6, 2, 5, 7, 10}));
+  EXPECT_EQ(own_patch(f.deck, p, 21), (std::vector<int>{21, 20, 22}));
+  p.rule = PatchRule::kSmallest;
 
   const std::vector<Master> m = build_patches(f.deck, f.dofs, p, {6, 11}, 100, "job.dof");
   ASSERT_EQ(m.size(), 2u);
@@ -82,7 +89,8 @@ TEST(Patches, SmallestPatchThatCarriesRotations) {
 
 TEST(Patches, PatchesApartAndMastersOutOfOthers) {
   const Fixture f = plate();
-  const PatchNodes p = patch_nodes(f.deck, f.dofs);
+  PatchNodes p = patch_nodes(f.deck, f.dofs);
+  p.rule = PatchRule::kSmallest;
   // 7 is the nearest neighbour of both 6 and 8 after 2 and 3: the earlier
   // master keeps what it takes, the later one passes over it.
   const std::vector<Master> m = build_patches(f.deck, f.dofs, p, {7, 6}, 100, "job.dof");
@@ -154,7 +162,8 @@ TEST(TiedPatches, RigidMotionsStayFreeOfStrain) {
   const PatchNodes p = patch_nodes(f.deck, f.dofs);
   const std::vector<Master> masters = build_patches(f.deck, f.dofs, p, {6, 11}, 100, "job.dof");
   const FullModel tied = tie_patches(full, masters, f.deck);
-  ASSERT_EQ(tied.dofs.size(), full.dofs.size() - 3 * 6 + 12);
+  ASSERT_EQ(tied.dofs.size(),
+            full.dofs.size() - 3 * (masters[0].patch.size() + masters[1].patch.size()) + 12);
   const Eigen::MatrixXd K =
       Eigen::MatrixXd(Eigen::SparseMatrix<double>(tied.K.selfadjointView<Eigen::Upper>()));
   // Rotation about z by w and a translation t: u = t + w x x at a node, t

@@ -93,14 +93,19 @@ TEST_P(BuiltMasters, SameAsCcxWithTheCardsWritten) {
     EXPECT_GE(chosen.built->quality.condensed_hz[k],
               chosen.built->quality.reference_hz[k] * (1.0 - 1e-9));
 
-  // The same nodes named give the same job, to the last digit.
+  // The same nodes named: the same masters (their patches drawn by the
+  // ring rule, which the choice may not have taken).
   std::string named;
   for (const auto& m : chosen.masters)
     named += (named.empty() ? "" : ",") + std::to_string(m.ref_node);
-  const std::string kept = read_file(dir / "plain_kavir_m.lis");
   const ImportSummary by_name = import(dir, "plain", named);
-  EXPECT_EQ(read_file(dir / "plain_kavir_m.lis"), kept);
+  ASSERT_EQ(by_name.masters.size(), chosen.masters.size());
+  for (size_t i = 0; i < by_name.masters.size(); ++i)
+    EXPECT_EQ(by_name.masters[i].ref_node, chosen.masters[i].ref_node);
   EXPECT_EQ(by_name.built->how, "--masters " + named);
+  EXPECT_EQ(by_name.built->pool, 0);
+  // The chosen job again, for the comparison with ccx below.
+  import(dir, "plain", "auto:" + std::to_string(c.masters));
 
   // The cards pasted before the first step: ccx ties the same patches.
   const std::string deck = read_file(dir / "plain.inp");

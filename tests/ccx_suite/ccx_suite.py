@@ -3,7 +3,9 @@
 
 For each deck of the selection: the model part is kept, masters (rigid
 bodies on patches of nodes) are added with the steps kavir-ccx reads, and
-the job goes through ccx, kavir-ccx and kavir, then again with --neig 4. A
+the job goes through ccx, kavir-ccx and kavir, then again with --neig 4.
+The deck without masters goes through kavir-ccx --masters auto:N (N as
+many as the sampled masters) and --masters auto, and kavir. A
 reference deck with the same masters has ccx solve the eigenproblem itself.
 The import must give ccx's frequencies, its count of rigid-body modes and
 every elastic mode; kavir must end with return code 0; and no file of the
@@ -27,7 +29,7 @@ DECK_FOLDER = "/usr/share/doc/calculix-ccx-test/examples/test"
 
 
 class Case:
-    def __init__(self, deck, masters, patch, about, refused=None):
+    def __init__(self, deck, masters, patch, about, refused=None, auto_refused=None):
         self.deck = deck  # file name without .inp(.gz)
         self.masters = masters  # rigid bodies to add
         self.patch = patch  # nodes per patch
@@ -35,6 +37,8 @@ class Case:
         # Part of the message with which kavir-ccx must refuse the model
         # (exit status 1), None when it must import it.
         self.refused = refused
+        # The same for --masters auto on the deck without masters.
+        self.auto_refused = auto_refused
 
 
 # The selection: solids of every element family the decks have, shells, a
@@ -44,7 +48,10 @@ CASES = [
     Case("segmenttet", 10, 8, "C3D10 disk segment, free (cyclic symmetry left out)"),
     Case("fullseg", 8, 8, "C3D20 disk segment, free (cyclic symmetry left out)"),
     Case("beamdy7", 6, 8, "C3D20R beam, free"),
-    Case("shellf", 4, 4, "S8 cantilever shell with nodal thickness"),
+    # ccx expands every shell node into nodes of its own: no node of the
+    # deck is a row of the matrices, and masters cannot be chosen.
+    Case("shellf", 4, 4, "S8 cantilever shell with nodal thickness",
+         auto_refused="no node can be a master"),
     Case("cubef2f3", 8, 8, "C3D10 cube tied to a C3D20 cube"),
     Case("dloadlinIf", 6, 8, "C3D8I plate 300 x 30 x 1, clamped at one end"),
     # ccx's stored stiffness matrix of this model is singular in the rows of
@@ -77,7 +84,8 @@ def report(line=""):
 def print_table(results):
     report()
     head = (f"{'deck':<12} {'model DOFs':>10} {'masters':>7} {'rigid':>9} "
-            f"{'worst rel err':>13} {'time s':>7}  result")
+            f"{'worst rel err':>13} {'auto dev':>8} {'sampled':>8} {'fewest':>6} "
+            f"{'time s':>7}  result")
     report(head)
     report("-" * len(head))
     for r in results:
@@ -85,10 +93,16 @@ def print_table(results):
         worst = f"{r.worst_error:.2e}" if r.worst_error is not None else "-"
         dofs = str(r.dofs) if r.dofs is not None else "-"
         result = "pass" if not r.failures else f"FAIL ({len(r.failures)})"
+        auto = f"{100 * r.auto_worst:.2f}%" if r.auto_worst is not None else "-"
+        sampled = f"{100 * r.sampled_worst:.2f}%" if r.sampled_worst is not None else "-"
+        fewest = str(r.fewest) if r.fewest is not None else "-"
         report(f"{r.deck:<12} {dofs:>10} {r.masters:>7} {rigid:>9} {worst:>13} "
-               f"{r.seconds:>7.1f}  {result}")
+               f"{auto:>8} {sampled:>8} {fewest:>6} {r.seconds:>7.1f}  {result}")
     report("(rigid: kavir-ccx's count / ccx's; worst rel err: whole-model frequencies of "
-           "kavir-ccx against ccx's)")
+           "kavir-ccx against ccx's; auto dev, sampled: worst deviation of the first 10 "
+           "elastic frequencies from the whole model without patches, with masters chosen "
+           "by kavir-ccx and with the sampled ones, as many; fewest: masters chosen to keep "
+           "them within 2 %, - when 50 cannot)")
 
 
 def main():

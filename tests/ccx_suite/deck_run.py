@@ -33,6 +33,14 @@ class Result:
         self.worst_error = None
         self.seconds = 0.0
         self.failures = []
+        # Masters chosen by kavir-ccx on the deck without masters: the worst
+        # deviation of the first ten elastic frequencies with as many masters
+        # as the sampled ones, the sampled masters' own, and the fewest
+        # masters that keep them within 2 % (None: not met with 50).
+        self.auto_worst = None
+        self.sampled_worst = None
+        self.fewest = None
+        self.auto_note = ""
 
 
 def run(command, folder, log, timeout=300):
@@ -262,4 +270,57 @@ def run_deck(case, model, programs, folder):
             check_unchanged(job_dir, before, reported, f"kavir {name}{said}", result.failures)
     if summary is not None:
         check_modes(summary, reference, result)
+        choose_masters(case, model, programs, folder, summary, supported, result)
     return result
+
+
+def worst_against(reference_hz, hz):
+    """The largest relative deviation of HZ from REFERENCE_HZ, pairwise; 1 for
+    a mode missing."""
+    if len(hz) < len(reference_hz):
+        return 1.0
+    return max(abs(h - r) / r for r, h in zip(reference_hz, hz))
+
+
+def choose_masters(case, model, programs, folder, sampled, supported, result):
+    """The deck without masters through ccx, then kavir-ccx --masters auto:N
+    with N the sampled masters' count, and --masters auto (the fewest); each
+    job must fit with return code 0. How the choice of N does against the
+    sampled masters (both against the whole model without patches) goes into
+    the table."""
+    job = case.deck
+    auto_dir = os.path.join(folder, "auto")
+    extra, steps = job_steps(model, supported)
+    write_deck(auto_dir, job, model, [], extra, steps)
+    failure = run_ccx(programs, auto_dir, job, os.path.join(folder, "ccx-auto.log"),
+                      [".dat", ".sti", ".mas", ".dof"])
+    if failure:
+        result.failures.append(failure)
+        return
+    if case.auto_refused:
+        status, _, err = run([programs["kavir-ccx"], "--masters", "auto", job], auto_dir,
+                             os.path.join(folder, "kavir-ccx-auto.log"))
+        if status != 1 or case.auto_refused not in err:
+            result.failures.append(f"kavir-ccx --masters auto {job}: expected a refusal with "
+                                   f"'{case.auto_refused}', got exit status {status}: "
+                                   f"{first_line(err)}")
+        return
+    for options, log in ((["--masters", f"auto:{case.masters}"], "-auto-n"),
+                         (["--masters", "auto"], "-auto")):
+        name, summary = import_job(programs, auto_dir, folder, job, options, log,
+                                   result.failures)
+        if not name or summary is None:
+            return
+        fit(programs, auto_dir, folder, name, log, " (" + " ".join(options) + ")",
+            result.failures)
+        built = summary.get("masters_built") or {}
+        reference_hz = built.get("reference_hz") or []
+        if options[1] == "auto":
+            result.fewest = len(summary.get("masters", [])) if built.get("met") else None
+            continue
+        result.auto_worst = built.get("worst_deviation")
+        elastic = [m["reduced_hz"] for m in sampled.get("modes", [])
+                   if m.get("reduced_hz") is not None]
+        result.sampled_worst = worst_against(reference_hz, elastic[:len(reference_hz)])
+        if result.auto_worst is None or not reference_hz:
+            result.failures.append(f"kavir-ccx --masters auto:{case.masters}: no quality figures")
