@@ -133,18 +133,29 @@ TEST(RealCcxModels, ARefNodeBeyondTheListing) {
 
 const char* const kWingMasters = "101,103,105,201,203,205,1010,1040,1070,1090,2010";
 
-TEST(RealNastranModels, AFreeWingIsFreeWhateverTheMasters) {
-  const fs::path dir = temp_dir("real_maew");
+// The wing's files copied into a folder of the test's own.
+fs::path wing_folder(const std::string& name) {
+  const fs::path dir = temp_dir(name);
   for (const char* f : {"allbeam.pch", "allbeam.bdf", "allbeam_small.pch"})
     fs::copy_file(kModels / "nastran" / "maew_allbeam" / f, dir / f,
                   fs::copy_options::overwrite_existing);
+  return dir;
+}
+
+// The wing imported with the masters given.
+nastran::ImportSummary import_wing(const fs::path& dir, const std::string& masters) {
+  nastran::ImportOptions opt;
+  opt.punch = (dir / "allbeam.pch").string();
+  opt.bulk = {(dir / "allbeam.bdf").string()};
+  opt.masters = masters;
+  return nastran::import_job(opt);
+}
+
+TEST(RealNastranModels, AFreeWingIsFreeWhateverTheMasters) {
+  const fs::path dir = wing_folder("real_maew");
   for (const char* masters : {kWingMasters, "101,103,105,201,203,205"}) {
     SCOPED_TRACE(masters);
-    nastran::ImportOptions opt;
-    opt.punch = (dir / "allbeam.pch").string();
-    opt.bulk = {(dir / "allbeam.bdf").string()};
-    opt.masters = masters;
-    const nastran::ImportSummary s = nastran::import_job(opt);
+    const nastran::ImportSummary s = import_wing(dir, masters);
     EXPECT_EQ(s.rigid_modes, 6);
     EXPECT_EQ(s.rigid_decision.model, "a-set");
     EXPECT_TRUE(s.mass_from_matrices);
@@ -181,17 +192,10 @@ TEST(RealNastranModels, AFreeWingIsFreeWhateverTheMasters) {
 // Masters chosen among the wing's a-set grids: the fewest that keep its
 // first ten elastic frequencies within 2 %, and a count asked for.
 TEST(RealNastranModels, MastersChosenOnTheWing) {
-  const fs::path dir = temp_dir("real_maew_auto");
-  for (const char* f : {"allbeam.pch", "allbeam.bdf"})
-    fs::copy_file(kModels / "nastran" / "maew_allbeam" / f, dir / f,
-                  fs::copy_options::overwrite_existing);
+  const fs::path dir = wing_folder("real_maew_auto");
   for (const char* masters : {"auto", "auto:12"}) {
     SCOPED_TRACE(masters);
-    nastran::ImportOptions opt;
-    opt.punch = (dir / "allbeam.pch").string();
-    opt.bulk = {(dir / "allbeam.bdf").string()};
-    opt.masters = masters;
-    const nastran::ImportSummary s = nastran::import_job(opt);
+    const nastran::ImportSummary s = import_wing(dir, masters);
     ASSERT_TRUE(s.built.has_value());
     const importer::BuiltMasters& b = *s.built;
     EXPECT_EQ(b.quality.reference, "a-set");
