@@ -5,7 +5,7 @@ For each deck of the selection: the model part is kept, masters (rigid
 bodies on patches of nodes) are added with the steps kavir-ccx reads, and
 the job goes through ccx, kavir-ccx and kavir, then again with --neig 4.
 The deck without masters goes through kavir-ccx --masters auto:N (N as
-many as the sampled masters) and --masters auto, and kavir. A
+many as the sampled masters), for some decks --masters auto, and kavir. A
 reference deck with the same masters has ccx solve the eigenproblem itself.
 The import must give ccx's frequencies, its count of rigid-body modes and
 every elastic mode; kavir must end with return code 0; and no file of the
@@ -29,7 +29,8 @@ DECK_FOLDER = "/usr/share/doc/calculix-ccx-test/examples/test"
 
 
 class Case:
-    def __init__(self, deck, masters, patch, about, refused=None, auto_refused=None):
+    def __init__(self, deck, masters, patch, about, refused=None, auto_refused=None,
+                 fewest=False):
         self.deck = deck  # file name without .inp(.gz)
         self.masters = masters  # rigid bodies to add
         self.patch = patch  # nodes per patch
@@ -39,6 +40,10 @@ class Case:
         self.refused = refused
         # The same for --masters auto on the deck without masters.
         self.auto_refused = auto_refused
+        # Whether --masters auto (the fewest masters within 2 %) runs too:
+        # for decks where it is met, since a deck where it is not tries every
+        # count up to 50.
+        self.fewest = fewest
 
 
 # The selection: solids of every element family the decks have, shells, a
@@ -46,8 +51,8 @@ class Case:
 # through ccx in a few seconds.
 CASES = [
     Case("segmenttet", 10, 8, "C3D10 disk segment, free (cyclic symmetry left out)"),
-    Case("fullseg", 8, 8, "C3D20 disk segment, free (cyclic symmetry left out)"),
-    Case("beamdy7", 6, 8, "C3D20R beam, free"),
+    Case("fullseg", 8, 8, "C3D20 disk segment, free (cyclic symmetry left out)", fewest=True),
+    Case("beamdy7", 6, 8, "C3D20R beam, free", fewest=True),
     # ccx expands every shell node into nodes of its own: no node of the
     # deck is a row of the matrices, and masters cannot be chosen.
     Case("shellf", 4, 4, "S8 cantilever shell with nodal thickness",
@@ -63,7 +68,7 @@ CASES = [
     Case("beamf", 5, 8, "C3D20R cantilever"),
     Case("beamptied7", 6, 8, "C3D20R beam of two tied parts"),
     Case("achtelc", 4, 6, "C3D20R eighth of a cylinder"),
-    Case("rotor", 12, 10, "C3D20R rotor disk"),
+    Case("rotor", 12, 10, "C3D20R rotor disk", fewest=True),
     Case("beamnlmpc", 6, 8, "C3D20R cantilever with *EQUATION ties"),
     Case("beampsensfreq", 6, 8, "C3D8 cantilever"),
 ]

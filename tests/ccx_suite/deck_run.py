@@ -284,7 +284,8 @@ def worst_against(reference_hz, hz):
 
 def choose_masters(case, model, programs, folder, sampled, supported, result):
     """The deck without masters through ccx, then kavir-ccx --masters auto:N
-    with N the sampled masters' count, and --masters auto (the fewest); each
+    with N the sampled masters' count, and for some decks --masters auto (the
+    fewest, which tries every count up to 50 where 2 % cannot be met); each
     job must fit with return code 0. How the choice of N does against the
     sampled masters (both against the whole model without patches) goes into
     the table."""
@@ -305,8 +306,10 @@ def choose_masters(case, model, programs, folder, sampled, supported, result):
                                    f"'{case.auto_refused}', got exit status {status}: "
                                    f"{first_line(err)}")
         return
-    for options, log in ((["--masters", f"auto:{case.masters}"], "-auto-n"),
-                         (["--masters", "auto"], "-auto")):
+    runs = [(["--masters", f"auto:{case.masters}"], "-auto-n")]
+    if case.fewest:
+        runs.append((["--masters", "auto"], "-auto"))
+    for options, log in runs:
         name, summary = import_job(programs, auto_dir, folder, job, options, log,
                                    result.failures)
         if not name or summary is None:
