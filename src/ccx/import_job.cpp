@@ -102,6 +102,41 @@ std::vector<int> named_master_nodes(const Deck& deck, const std::vector<DofId>& 
   return nodes;
 }
 
+// The masters built from nodes, chosen (--masters auto) or named, into
+// s.masters and s.built; the reference the choice judged them by (none for
+// named masters, whose reference needs the condensed model for its shift).
+std::optional<ChoiceReference> build_masters(const ImportOptions& opt, const Deck& deck,
+                                             const std::string& dof, const FullModel& full,
+                                             ImportSummary& s) {
+  PatchNodes patches = patch_nodes(deck, full.dofs);
+  BuiltMasters b;
+  std::vector<int> nodes;
+  std::optional<ChoiceReference> reference;
+  if (opt.masters.kind == MasterRequest::Kind::kAuto) {
+    ChoiceInput in;
+    in.deck = &deck;
+    in.full = &full;
+    in.patches = &patches;
+    in.count = opt.masters.count;
+    in.dof_name = dof;
+    in.whole = opt.full && s.model_dofs <= opt.full_limit;
+    const MasterChoice choice = choose_masters(in);
+    nodes = choice.nodes;
+    reference = choice.reference;
+    patches.rule = choice.rule;
+    b.pool = choice.pool;
+    b.quality.method = choice.quality.method;
+    b.how = "--masters auto" +
+            (opt.masters.count > 0 ? ":" + std::to_string(opt.masters.count) : std::string());
+  } else {
+    nodes = named_master_nodes(deck, full.dofs, patches, opt.masters.nodes, dof);
+    b.how = "--masters " + opt.masters.nodes;
+  }
+  s.masters = build_patches(deck, full.dofs, patches, nodes, first_free_node(deck, full.dofs), dof);
+  s.built = b;
+  return reference;
+}
+
 // The quality figures of built masters: the condensed model against the
 // model without patches, and the lowest frequency with the masters held.
 void judge_built_masters(BuiltMasters& b, const FullModel& untied, const FullModel& tied,
@@ -171,41 +206,12 @@ ImportSummary import_job(const ImportOptions& opt) {
   FullModel untied;
   if (build) {
     t0 = Clock::now();
-    PatchNodes patches = patch_nodes(deck, full.dofs);
-    BuiltMasters b;
-    std::vector<int> nodes;
-    std::optional<ChoiceReference> reference;
-    if (opt.masters.kind == MasterRequest::Kind::kAuto) {
-      ChoiceInput in;
-      in.deck = &deck;
-      in.full = &full;
-      in.patches = &patches;
-      in.count = opt.masters.count;
-      in.dof_name = dof;
-      in.whole = opt.full && s.model_dofs <= opt.full_limit;
-      const MasterChoice choice = choose_masters(in);
-      nodes = choice.nodes;
-      reference = choice.reference;
-      patches.rule = choice.rule;
-      b.pool = choice.pool;
-      b.quality.method = choice.quality.method;
-      b.how = "--masters auto" +
-              (opt.masters.count > 0 ? ":" + std::to_string(opt.masters.count) : std::string());
-    } else {
-      nodes = named_master_nodes(deck, full.dofs, patches, opt.masters.nodes, dof);
-      b.how = "--masters " + opt.masters.nodes;
-    }
-    s.masters =
-        build_patches(deck, full.dofs, patches, nodes, first_free_node(deck, full.dofs), dof);
+    built_reference = build_masters(opt, deck, dof, full, s);
     untied = std::move(full);
     full = tie_patches(untied, s.masters, deck);
     for (const Master& m : s.masters) s.node_ids.push_back(m.ref_node);
     s.nodes = importer::job_node_numbers(s.node_ids, opt.renumber);
-    s.built = b;
     s.seconds_choose = since(t0);
-    // The reference's eigenpairs for named masters come once the model is
-    // condensed (their shift from it).
-    built_reference = std::move(reference);
   }
 
   t0 = Clock::now();

@@ -1,5 +1,6 @@
 #include "import/id_ranges.h"
 
+#include <cctype>
 #include <charconv>
 #include <string_view>
 
@@ -50,6 +51,25 @@ std::vector<IdRange> parse_id_ranges(const std::string& list, const std::string&
     rest.remove_prefix(comma + 1);
   }
   return out;
+}
+
+bool auto_masters(const std::string& text, int max, int& count, std::string& fault) {
+  count = 0;
+  fault.clear();
+  std::string head;
+  for (size_t i = 0; i < text.size() && i < 4; ++i)
+    head += static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+  if (head != "auto" || (text.size() > 4 && text[4] != ':')) return false;
+  if (text.size() == 4) return true;
+  const std::string n = text.substr(5);
+  int v = 0;
+  const auto r = std::from_chars(n.data(), n.data() + n.size(), v);
+  if (n.empty() || r.ec != std::errc() || r.ptr != n.data() + n.size() || v < 1 || v > max)
+    fault = "--masters auto:N needs a whole number N from 1 to " + std::to_string(max) + ", not '" +
+            n + "'";
+  else
+    count = v;
+  return true;
 }
 
 }  // namespace kavir::importer

@@ -19,4 +19,9 @@ struct IdRange {
 // `word` names an id in the messages ("grid", "node").
 std::vector<IdRange> parse_id_ranges(const std::string& list, const std::string& word);
 
+// Whether a --masters argument asks the importer to choose the masters:
+// "auto" or "auto:N" in either case (N from 1 to max). count gets N, 0 for
+// "auto"; fault says what is wrong with an N that does not read.
+bool auto_masters(const std::string& text, int max, int& count, std::string& fault);
+
 }  // namespace kavir::importer

@@ -1,9 +1,9 @@
 #include "nastran/grid_choice.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "import/guyan.h"
+#include "import/id_ranges.h"
 #include "import/reduced_modes.h"
 #include "nastran/import_error.h"
 #include "nastran/master_grids.h"
@@ -21,25 +21,10 @@ Sparse upper(const Sparse& A) {
 }  // namespace
 
 bool auto_masters(const std::string& list, int& count) {
-  count = 0;
-  std::string head;
-  for (size_t i = 0; i < list.size() && i < 4; ++i)
-    head += static_cast<char>(std::tolower(static_cast<unsigned char>(list[i])));
-  if (head != "auto" || (list.size() > 4 && list[4] != ':')) return false;
-  if (list.size() == 4) return true;
-  const std::string n = list.substr(5);
-  size_t used = 0;
-  int v = 0;
-  try {
-    v = std::stoi(n, &used);
-  } catch (const std::exception&) {
-    used = 0;
-  }
-  if (n.empty() || used != n.size() || v < 1 || v > kMaxMasters)
-    throw ImportError("--masters auto:N needs a whole number N from 1 to " +
-                      std::to_string(kMaxMasters) + ", not '" + n + "'");
-  count = v;
-  return true;
+  std::string fault;
+  const bool chosen = importer::auto_masters(list, kMaxMasters, count, fault);
+  if (!fault.empty()) throw ImportError(fault);
+  return chosen;
 }
 
 GridChoice choose_grids(const ASetModel& aset, const Sparse& E, int count, int dense_limit) {
